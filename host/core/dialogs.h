@@ -1,0 +1,59 @@
+// The dialogs the game asks the player through. Texts cross this boundary
+// as CP932 bytes, as the game holds them; the provider converts for display.
+//
+// The foundation installs a provider that answers from the headless script
+// or shows SDL's own message box; the in-window dialog toolkit (host/ui)
+// installs the full one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace host {
+
+struct FileDialogRequest {
+    bool save = false;
+    std::string initialDir;   // CP932, relative to the current folder
+    std::string title;        // CP932
+    std::string filter;       // CP932, "label\0pattern;pattern\0label\0..." as one string with NULs
+    std::string defExt;       // CP932, without the dot; may be empty
+    std::string initialName;  // CP932; save dialog with bKeepName
+};
+
+// Launch dialog 2000: which drawing mode, and whether to skip it next time.
+struct LaunchDialogResult {
+    bool ok = false;          // false: aborted
+    int mode = 0;             // 0 or 1: the radio button chosen
+    bool dontShowAgain = false;
+};
+
+// Name (111) and message (112) entry dialogs.
+struct TextDialogRequest {
+    int resourceId = 111;
+    std::string text;         // CP932, the current value
+    int maxBytes = 0;         // limit in CP932 bytes (without the terminator)
+    bool multiLine = false;
+    bool checkBox = false;    // the message dialog's check box state
+};
+struct TextDialogResult {
+    bool ok = false;
+    std::string text;         // CP932
+    bool checkBox = false;
+};
+
+class DialogProvider {
+public:
+    virtual ~DialogProvider() = default;
+    // MessageBoxA stand-in; returns IDOK, IDYES, IDNO, IDCANCEL, ...
+    virtual int MessageBox(const std::string& textCp932, const std::string& captionCp932, uint32_t type) = 0;
+    // true with the chosen CP932 path (at most 259 bytes); false on cancel.
+    virtual bool FileDialog(const FileDialogRequest& req, std::string& pathCp932) = 0;
+    virtual LaunchDialogResult LaunchDialog(int initialMode, bool initialDontShow) = 0;
+    virtual TextDialogResult TextDialog(const TextDialogRequest& req) = 0;
+};
+
+DialogProvider& Dialogs();
+void InstallDialogs(std::unique_ptr<DialogProvider> p);
+
+} // namespace host

@@ -1,0 +1,131 @@
+// The host: our stand-in for the window system, the kernel services and the
+// input devices the game was written against. One instance per process,
+// real (SDL2) or headless (virtual clock, scripted input), chosen at start-up.
+//
+// The rest of the program calls the free functions at the bottom of this file;
+// they forward to the installed Host. Subsystems with more to say (video,
+// audio, dialogs, text) have their own headers in their folders.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/winconst.h"
+
+namespace host {
+
+// One window message. Text-carrying input (typed text, IME composition)
+// puts its UTF-8 bytes in `text`.
+struct Message {
+    uint32_t msg = 0;
+    uint64_t wParam = 0;
+    int64_t lParam = 0;
+    std::string text;
+};
+
+// joyGetPosEx-like answer: axes 0..65535 (centre 32767), one bit per button.
+struct JoyInfo {
+    uint32_t x = 32767;
+    uint32_t y = 32767;
+    uint32_t buttons = 0;
+};
+
+// Mouse in 640 x 480 picture coordinates (may lie outside while dragging).
+struct MousePos {
+    int x = 0;
+    int y = 0;
+};
+
+enum class Backend { Real, Headless };
+
+// What the rest of the program asks of the host. Implemented by the real
+// (SDL) and the headless back end in host/core.
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual Backend Kind() const = 0;
+
+    // --- clock (timeGetTime / Sleep) -------------------------------------
+    virtual uint64_t NowMs() = 0;          // monotonic, 64-bit inside
+    virtual void SleepMs(uint32_t ms) = 0; // virtual clock: advances time by ms
+
+    // --- window ---------------------------------------------------------
+    // Creates the one game window for a 640 x 480 picture. Title is UTF-8.
+    virtual bool CreateMainWindow(const std::string& titleUtf8, bool fullscreen) = 0;
+    virtual void DestroyMainWindow() = 0;
+    virtual bool HasWindow() const = 0;
+    virtual void SetFullscreen(bool on) = 0;
+    virtual bool IsFullscreen() const = 0;
+    virtual void MinimizeWindow() = 0;
+    virtual void RestoreWindow() = 0;
+    virtual void ShowMouseCursor(bool show) = 0;
+    // Shows one finished frame: 640 x 480 pixels of 0x00RRGGBB. The host
+    // keeps a copy (LastFrame), which dialogs draw over.
+    virtual void PresentFrame(const uint32_t* xrgb, int width, int height) = 0;
+    virtual const std::vector<uint32_t>& LastFrame() const = 0;
+    // Text input for dialogs: on/off, and where the IME candidate window goes.
+    virtual void StartTextInput(int x, int y, int w, int h) = 0;
+    virtual void StopTextInput() = 0;
+
+    // --- events and the main window's message queue ---------------------
+    // Turns pending window-system events into messages (WM_CLOSE, key and
+    // mouse messages, WM_ACTIVATEAPP, text input) and takes the keyboard,
+    // mouse and joystick snapshots that the queries below answer from.
+    virtual void PumpEvents() = 0;
+
+    // --- input snapshots --------------------------------------------------
+    virtual bool KeyHeld(int vk) = 0;                   // GetAsyncKeyState high bit
+    virtual bool GetMouse(MousePos& pos) = 0;           // false: position unknown
+    virtual bool JoyGetPos(unsigned id, JoyInfo& out) = 0; // false: no such stick
+
+    // --- headless script hooks (no-ops on the real host) ------------------
+    // Called once per presented frame by the frame loop; the headless host
+    // applies the script's input for the next frame, writes captures and
+    // posts WM_CLOSE after the last frame the script asks for.
+    virtual uint64_t FrameNumber() const = 0;
+};
+
+// --- the installed host ---------------------------------------------------
+Host& Get();
+bool Installed();
+// Installs a host for this process (tests install a headless one in-process).
+void Install(std::unique_ptr<Host> h);
+void Uninstall();
+// Makes the host the environment asks for: GAME_HOST=headless (or SDL's
+// dummy video driver) gives the headless host driven by GAME_SCRIPT,
+// otherwise the real SDL host.
+std::unique_ptr<Host> CreateFromEnvironment();
+
+// --- message queues (thread-safe) -----------------------------------------
+// The main window's queue. Post from any thread; peek/get on the main thread.
+void PostMessage(uint32_t msg, uint64_t wParam = 0, int64_t lParam = 0);
+void PostMessage(Message m);
+bool PeekMessage(Message& out, bool remove = true); // false: queue empty
+void WaitMessage();                                 // blocks until one is queued
+// Sends to the installed window procedure at once (main thread only).
+int64_t SendMessage(uint32_t msg, uint64_t wParam = 0, int64_t lParam = 0);
+using WindowProc = std::function<int64_t(const Message&)>;
+void SetWindowProc(WindowProc proc);
+int64_t DispatchMessage(const Message& m);
+
+// Thread messages (PostThreadMessage): a queue per thread id.
+uint32_t CurrentThreadId();
+bool PostThreadMessage(uint32_t threadId, uint32_t msg, uint64_t wParam = 0, int64_t lParam = 0);
+bool PeekThreadMessage(Message& out, bool remove = true); // the calling thread's queue
+
+// Work the main thread must do for another thread (a message box, a surface).
+// RunOnMainThread blocks the caller until the main thread ran fn; called on
+// the main thread it runs fn at once. The main thread runs queued work in
+// PumpMainThreadQueue, which the frame loop and every wait loop call.
+void RunOnMainThread(const std::function<void()>& fn);
+void PumpMainThreadQueue();
+bool IsMainThread();
+
+// --- clock shortcuts --------------------------------------------------------
+uint32_t timeGetTime();     // wraps at 2^32 like the original
+void Sleep(uint32_t ms);
+
+} // namespace host

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the tests. test.sh [--sanitize]
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+"$ROOT/scripts/setup.sh"
+DIR=build
+OPTS=()
+if [ "${1:-}" = "--sanitize" ]; then
+  DIR=build-asan
+  OPTS=(-DGAME_SANITIZE=ON -DGAME_BENCH=OFF)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+"$ROOT/scripts/build.sh" "$DIR" "${OPTS[@]}"
+cd "$ROOT/$DIR"
+ctest --output-on-failure -j "$(nproc)" --timeout 300
