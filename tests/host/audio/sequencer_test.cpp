@@ -1,0 +1,161 @@
+#include "host/audio/sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "host/audio/audio.h"
+#include "tests/host/audio/midi_fixture.h"
+
+using namespace host::audio;
+
+namespace {
+
+struct Notices {
+    std::vector<std::pair<uint32_t, int64_t>> got;
+    CompletionFn Fn() {
+        return [this](uint32_t id, int64_t cookie) { got.emplace_back(id, cookie); };
+    }
+};
+
+std::shared_ptr<const Smf> OneSecond() {
+    auto f = midi_fixture::OneSecond();
+    auto s = std::make_shared<Smf>();
+    EXPECT_TRUE(ParseSmf(f.data(), f.size(), *s));
+    return s;
+}
+
+void RenderFrames(MixSource& src, size_t frames, size_t block = 441) {
+    std::vector<float> mix(2 * block);
+    while (frames > 0) {
+        size_t n = std::min(frames, block);
+        src.Render(mix.data(), n);
+        frames -= n;
+    }
+}
+
+} // namespace
+
+TEST(HostAudioSequencer, EndsOnItsExactFrameWithOneNotice) {
+    Notices n;
+    SynthSequencer seq(44100, nullptr, nullptr, n.Fn());
+    uint32_t id = seq.OpenParsed(OneSecond());
+    ASSERT_GT(id, 0u);
+    ASSERT_TRUE(seq.Play(id, true, 0, true, 77));
+    RenderFrames(seq, 44099);
+    EXPECT_TRUE(n.got.empty());
+    EXPECT_TRUE(seq.IsPlaying(id));
+    RenderFrames(seq, 1);
+    ASSERT_EQ(n.got.size(), 1u);
+    EXPECT_EQ(n.got[0], std::make_pair(id, int64_t{77}));
+    EXPECT_FALSE(seq.IsPlaying(id));
+    RenderFrames(seq, 44100);
+    EXPECT_EQ(n.got.size(), 1u);
+
+    // From 500 ms it has half a second left.
+    ASSERT_TRUE(seq.Play(id, true, 500, true, 78));
+    RenderFrames(seq, 22050);
+    ASSERT_EQ(n.got.size(), 2u);
+    EXPECT_EQ(n.got[1].second, 78);
+}
+
+TEST(HostAudioSequencer, StopReplaceAndCloseCancelTheNotice) {
+    Notices n;
+    SynthSequencer seq(44100, nullptr, nullptr, n.Fn());
+    uint32_t a = seq.OpenParsed(OneSecond());
+    uint32_t b = seq.OpenParsed(OneSecond());
+    seq.Play(a, true, 0, true, 1);
+    RenderFrames(seq, 30000);
+    seq.Stop(a);
+    EXPECT_EQ(seq.Position(a), 30000u);
+    RenderFrames(seq, 44100);
+    EXPECT_TRUE(n.got.empty());
+
+    // Resume carries on from the stop.
+    seq.Play(a, false, 0, true, 2);
+    RenderFrames(seq, 14100);
+    ASSERT_EQ(n.got.size(), 1u);
+    EXPECT_EQ(n.got[0].second, 2);
+
+    // A new play of another device stops the first without a notice.
+    n.got.clear();
+    seq.Play(a, true, 0, true, 3);
+    RenderFrames(seq, 20000);
+    seq.Play(b, true, 0, true, 4);
+    RenderFrames(seq, 44100);
+    ASSERT_EQ(n.got.size(), 1u);
+    EXPECT_EQ(n.got[0], std::make_pair(b, int64_t{4}));
+
+    // A play again of the same device replaces its notice.
+    n.got.clear();
+    seq.Play(b, true, 0, true, 5);
+    RenderFrames(seq, 20000);
+    seq.Play(b, true, 0, true, 6);
+    RenderFrames(seq, 44100);
+    ASSERT_EQ(n.got.size(), 1u);
+    EXPECT_EQ(n.got[0].second, 6);
+
+    n.got.clear();
+    seq.Play(b, true, 0, true, 7);
+    RenderFrames(seq, 20000);
+    EXPECT_TRUE(seq.Close(b));
+    RenderFrames(seq, 44100);
+    EXPECT_TRUE(n.got.empty());
+    EXPECT_FALSE(seq.Play(b, true, 0, true, 8));
+
+    // Without notify nothing is posted either.
+    seq.Play(a, true, 0, false, 9);
+    RenderFrames(seq, 44100);
+    EXPECT_TRUE(n.got.empty());
+}
+
+TEST(HostAudioSequencer, OpensOnlyWhatTheOpenerGivesAndParses) {
+    std::string dir = ::testing::TempDir();
+    std::string good = dir + "h5_seq_good.mid", bad = dir + "h5_seq_bad.mid";
+    {
+        auto f = midi_fixture::OneSecond();
+        std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.size());
+        std::ofstream(bad, std::ios::binary) << "MThd broken";
+    }
+    std::vector<std::string> asked;
+    SynthSequencer seq(44100, nullptr,
+                       [&](std::string_view p) {
+                           asked.emplace_back(p);
+                           return std::fopen(std::string(p).c_str(), "rb");
+                       },
+                       nullptr);
+    EXPECT_GT(seq.Open(good), 0u);
+    EXPECT_EQ(seq.Open(bad), 0u);
+    EXPECT_EQ(seq.Open(dir + "h5_missing.mid"), 0u);
+    EXPECT_EQ(asked.size(), 3u);
+}
+
+// With the machine's SoundFont the piece is heard in the mix.
+TEST(HostAudioSequencer, SynthesizerIsHeardInTheMix) {
+    std::string sf = FindSoundFont();
+    if (sf.empty()) GTEST_SKIP() << "no SoundFont installed";
+    auto sys = AudioSystem::Create(false);
+    ASSERT_FALSE(sys->HasDevice());
+    SynthSequencer& seq = sys->StartMusic(nullptr, nullptr);
+    ASSERT_TRUE(seq.HasSynth()) << sys->SoundFontError();
+    EXPECT_EQ(&sys->StartMusic(nullptr, nullptr), &seq); // loaded once
+    uint32_t id = seq.OpenParsed(OneSecond());
+    seq.Play(id, true, 0, true, 1);
+    std::vector<int16_t> out(2 * 22050);
+    sys->Render(out.data(), 22050);
+    int peak = 0;
+    for (int16_t s : out) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_GT(peak, 500);
+    // A stop silences the voices; what is left is the reverb's fading tail.
+    seq.Stop(id);
+    sys->Render(out.data(), 22050);
+    sys->Render(out.data(), 22050);
+    peak = 0;
+    for (size_t i = out.size() - 2 * 4410; i < out.size(); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(out[i])));
+    EXPECT_LT(peak, 50);
+}
