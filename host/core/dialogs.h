@@ -54,6 +54,12 @@ public:
 };
 
 DialogProvider& Dialogs();
+// Replaces the provider (null puts the default back).
 void InstallDialogs(std::unique_ptr<DialogProvider> p);
+// The foundation's provider: scripted answers on the headless host (or the
+// dialog's default when the script has none: a box's first button, file
+// cancelled, launch with the initial choice, text cancelled); SDL's message
+// box on the real host. A full provider may fall back on it.
+std::unique_ptr<DialogProvider> MakeDefaultDialogs();
 
 } // namespace host

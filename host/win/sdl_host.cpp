@@ -1,0 +1,415 @@
+#include "host/win/sdl_host.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "host/win/vk.h"
+
+namespace host::win {
+namespace {
+
+SDL_Window* g_window = nullptr; // for the message box's owner
+
+int64_t PackXY(int x, int y) {
+    return static_cast<int64_t>(static_cast<uint16_t>(x) | (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16));
+}
+
+// Side-less code for key messages, as the window system sends them.
+int MessageVk(int vk) {
+    switch (vk) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
+    }
+}
+
+class SdlHost : public Host {
+public:
+    SdlHost() : lastFrame_(static_cast<size_t>(640 * 480), 0u) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) == 0;
+        if (!ok_) std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        else SDL_StopTextInput();
+    }
+
+    ~SdlHost() override {
+        for (auto& j : joys_)
+            if (j.second) SDL_JoystickClose(j.second);
+        DestroyMainWindow();
+        if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS);
+    }
+
+    Backend Kind() const override { return Backend::Real; }
+
+    uint64_t NowMs() override {
+        using namespace std::chrono;
+        return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+
+    void SleepMs(uint32_t ms) override {
+        if (ms == 0) std::this_thread::yield();
+        else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+
+    bool CreateMainWindow(const std::string& titleUtf8, bool fullscreen) override {
+        if (!ok_) return false;
+        if (window_) return true;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
+        if (!window_) {
+            std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            return false;
+        }
+        g_window = window_;
+        fullscreen_ = fullscreen;
+        Redraw();
+        return true;
+    }
+
+    void DestroyMainWindow() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        if (g_window == window_) g_window = nullptr;
+        window_ = nullptr;
+    }
+
+    bool HasWindow() const override { return window_ != nullptr; }
+
+    void SetFullscreen(bool on) override {
+        if (window_ && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+        else if (!window_) fullscreen_ = on;
+        Redraw();
+    }
+    bool IsFullscreen() const override { return fullscreen_; }
+    void MinimizeWindow() override {
+        if (window_) SDL_MinimizeWindow(window_);
+    }
+    void RestoreWindow() override {
+        if (window_) SDL_RestoreWindow(window_);
+    }
+    void ShowMouseCursor(bool show) override {
+        if (ok_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    void PresentFrame(const uint32_t* xrgb, int width, int height) override {
+        ++frame_;
+        if (xrgb && width > 0 && height > 0) {
+            lastFrame_.assign(xrgb, xrgb + static_cast<size_t>(width) * static_cast<size_t>(height));
+            frameW_ = width;
+            frameH_ = height;
+        }
+        Redraw();
+    }
+
+    const std::vector<uint32_t>& LastFrame() const override { return lastFrame_; }
+
+    void StartTextInput(int x, int y, int w, int h) override {
+        if (!ok_) return;
+        SDL_Rect r{x, y, w, h};
+        if (window_) {
+            // The candidate window is placed in window coordinates.
+            int ww, wh;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            double s = std::min(ww / static_cast<double>(frameW_), wh / static_cast<double>(frameH_));
+            double ox = (ww - frameW_ * s) / 2, oy = (wh - frameH_ * s) / 2;
+            r = {static_cast<int>(ox + x * s), static_cast<int>(oy + y * s), static_cast<int>(w * s),
+                 static_cast<int>(h * s)};
+        }
+        SDL_SetTextInputRect(&r);
+        SDL_StartTextInput();
+    }
+    void StopTextInput() override {
+        if (ok_) SDL_StopTextInput();
+    }
+
+    void PumpEvents() override {
+        if (!ok_) return;
+        SDL_Event e;
+        bool closed = false;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                if (!closed) host::PostMessage(WM_CLOSE);
+                closed = true;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    if (!closed) host::PostMessage(WM_CLOSE);
+                    closed = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    host::PostMessage(WM_ACTIVATEAPP, 1, 0);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    host::PostMessage(WM_ACTIVATEAPP, 0, 0);
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    host::PostMessage(WM_MOVE, 0, PackXY(e.window.data1, e.window.data2));
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    Redraw();
+                    break;
+                default:
+                    break;
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                int vk = MessageVk(VkFromScancode(e.key.keysym.scancode));
+                if (!vk) break;
+                bool down = e.type == SDL_KEYDOWN;
+                bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
+                uint32_t msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+                int64_t lp = 1 | (e.key.repeat ? (int64_t{1} << 30) : 0);
+                host::PostMessage(msg, static_cast<uint64_t>(vk), lp);
+                break;
+            }
+            case SDL_TEXTINPUT: {
+                Message m;
+                m.msg = WM_HOST_TEXTINPUT;
+                m.text = e.text.text;
+                host::PostMessage(std::move(m));
+                break;
+            }
+            case SDL_TEXTEDITING: {
+                Message m;
+                m.msg = WM_HOST_TEXTEDIT;
+                m.wParam = static_cast<uint64_t>(std::max(0, e.edit.start));
+                m.text = e.edit.text;
+                host::PostMessage(std::move(m));
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                MousePos p = Map(e.motion.x, e.motion.y);
+                host::PostMessage(WM_MOUSEMOVE, ButtonFlags(e.motion.state), PackXY(p.x, p.y));
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                uint32_t msg = 0;
+                if (e.button.button == SDL_BUTTON_LEFT) msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                else if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                else if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+                if (!msg) break;
+                MousePos p = Map(e.button.x, e.button.y);
+                host::PostMessage(msg, ButtonFlags(SDL_GetMouseState(nullptr, nullptr)), PackXY(p.x, p.y));
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                if (steps) host::PostMessage(WM_MOUSEWHEEL, static_cast<uint64_t>(static_cast<int64_t>(steps)), 0);
+                break;
+            }
+            case SDL_JOYDEVICEREMOVED:
+                for (auto it = joys_.begin(); it != joys_.end();) {
+                    if (it->second && SDL_JoystickInstanceID(it->second) == e.jdevice.which) {
+                        SDL_JoystickClose(it->second);
+                        it = joys_.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                break;
+            case SDL_JOYDEVICEADDED:
+                // Device indexes may have moved: reopen on the next poll.
+                for (auto& j : joys_)
+                    if (j.second) SDL_JoystickClose(j.second);
+                joys_.clear();
+                break;
+            default:
+                break;
+            }
+        }
+        // One snapshot per poll.
+        int n = 0;
+        const Uint8* state = SDL_GetKeyboardState(&n);
+        VkSnapshotFromScancodes(state, n, held_);
+        int mx = 0, my = 0;
+        mouseButtons_ = SDL_GetMouseState(&mx, &my);
+        mouse_ = Map(mx, my);
+    }
+
+    bool KeyHeld(int vk) override {
+        if (vk <= 0 || vk >= 256) return false;
+        if (vk == VK_LBUTTON) return mouseButtons_ & SDL_BUTTON_LMASK;
+        if (vk == VK_RBUTTON) return mouseButtons_ & SDL_BUTTON_RMASK;
+        if (vk == VK_MBUTTON) return mouseButtons_ & SDL_BUTTON_MMASK;
+        return held_[vk];
+    }
+
+    bool GetMouse(MousePos& pos) override {
+        if (!window_) return false;
+        pos = mouse_;
+        return true;
+    }
+
+    bool JoyGetPos(unsigned id, JoyInfo& out) override {
+        if (!ok_ || id >= static_cast<unsigned>(SDL_NumJoysticks())) return false;
+        SDL_Joystick*& j = joys_[id];
+        if (!j) j = SDL_JoystickOpen(static_cast<int>(id));
+        if (!j || !SDL_JoystickGetAttached(j)) return false;
+        int axes = SDL_JoystickNumAxes(j);
+        auto axis = [&](int i) -> uint32_t {
+            if (i >= axes) return 32767;
+            return static_cast<uint32_t>(static_cast<int>(SDL_JoystickGetAxis(j, i)) + 32768);
+        };
+        out.x = axis(0);
+        out.y = axis(1);
+        out.buttons = 0;
+        int nb = std::min(SDL_JoystickNumButtons(j), 32);
+        for (int b = 0; b < nb; ++b)
+            if (SDL_JoystickGetButton(j, b)) out.buttons |= 1u << b;
+        return true;
+    }
+
+    uint64_t FrameNumber() const override { return frame_; }
+
+private:
+    static uint64_t ButtonFlags(Uint32 state) {
+        return (state & SDL_BUTTON_LMASK ? 0x1 : 0) | (state & SDL_BUTTON_RMASK ? 0x2 : 0) |
+               (state & SDL_BUTTON_MMASK ? 0x10 : 0);
+    }
+
+    MousePos Map(int x, int y) const {
+        if (!window_) return {x, y};
+        int ww, wh;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        return WindowToPicture(x, y, ww, wh, frameW_, frameH_);
+    }
+
+    void Redraw() {
+        if (!renderer_) return;
+        if (!texture_ || texW_ != frameW_ || texH_ != frameH_) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frameW_, frameH_);
+            texW_ = frameW_;
+            texH_ = frameH_;
+        }
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (texture_ && lastFrame_.size() >= static_cast<size_t>(frameW_) * static_cast<size_t>(frameH_)) {
+            SDL_UpdateTexture(texture_, nullptr, lastFrame_.data(), frameW_ * 4);
+            int ow = 0, oh = 0;
+            SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+            double s = std::min(ow / static_cast<double>(frameW_), oh / static_cast<double>(frameH_));
+            SDL_Rect dst;
+            dst.w = static_cast<int>(std::lround(frameW_ * s));
+            dst.h = static_cast<int>(std::lround(frameH_ * s));
+            dst.x = (ow - dst.w) / 2;
+            dst.y = (oh - dst.h) / 2;
+            SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        }
+        SDL_RenderPresent(renderer_);
+    }
+
+    bool ok_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int texW_ = 0, texH_ = 0;
+    bool fullscreen_ = false;
+    uint64_t frame_ = 0;
+    std::vector<uint32_t> lastFrame_;
+    int frameW_ = 640, frameH_ = 480;
+    bool held_[256] = {};
+    Uint32 mouseButtons_ = 0;
+    MousePos mouse_;
+    std::map<unsigned, SDL_Joystick*> joys_;
+};
+
+} // namespace
+
+MousePos WindowToPicture(int x, int y, int winW, int winH, int picW, int picH) {
+    if (winW <= 0 || winH <= 0) return {x, y};
+    double s = std::min(winW / static_cast<double>(picW), winH / static_cast<double>(picH));
+    double ox = (winW - picW * s) / 2, oy = (winH - picH * s) / 2;
+    return {static_cast<int>(std::floor((x - ox) / s)), static_cast<int>(std::floor((y - oy) / s))};
+}
+
+std::unique_ptr<Host> CreateSdlHost() { return std::make_unique<SdlHost>(); }
+
+int ShowSdlMessageBox(const std::string& textUtf8, const std::string& captionUtf8, uint32_t type) {
+    SDL_MessageBoxButtonData buttons[3];
+    int n = 0;
+    auto add = [&](int id, const char* label) {
+        buttons[n].flags = 0;
+        buttons[n].buttonid = id;
+        buttons[n].text = label;
+        ++n;
+    };
+    switch (type & 0x0F) {
+    case MB_OKCANCEL:
+        add(IDOK, "OK");
+        add(IDCANCEL, "キャンセル");
+        break;
+    case MB_YESNO:
+        add(IDYES, "はい");
+        add(IDNO, "いいえ");
+        break;
+    case MB_YESNOCANCEL:
+        add(IDYES, "はい");
+        add(IDNO, "いいえ");
+        add(IDCANCEL, "キャンセル");
+        break;
+    default:
+        add(IDOK, "OK");
+        break;
+    }
+    buttons[0].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    // Escape picks Cancel where there is one, else the last button.
+    int esc = n - 1;
+    for (int i = 0; i < n; ++i)
+        if (buttons[i].buttonid == IDCANCEL) esc = i;
+    buttons[esc].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    uint32_t icon = type & 0xF0;
+    if (icon == MB_ICONHAND) flags = SDL_MESSAGEBOX_ERROR;
+    else if (icon == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
+
+    SDL_MessageBoxData data{};
+    data.flags = flags;
+    data.window = g_window;
+    data.title = captionUtf8.c_str();
+    data.message = textUtf8.c_str();
+    data.numbuttons = n;
+    data.buttons = buttons;
+    int hit = -1;
+    if (SDL_ShowMessageBox(&data, &hit) != 0) {
+        std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
+        return buttons[0].buttonid;
+    }
+    return hit < 0 ? buttons[esc].buttonid : hit; // closed: as Escape
+}
+
+} // namespace host::win

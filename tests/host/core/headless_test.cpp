@@ -1,0 +1,227 @@
+// The headless host: scripts, messages per frame, captures, dialog answers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "host/core/dialogs.h"
+#include "host/core/headless.h"
+#include "host/text/cp932.h"
+#include "host/win/sdl_host.h"
+#include "host/win/vk.h"
+#include "tests/driver/driver.h"
+
+using host::headless::Script;
+
+namespace {
+
+Script Parse(const std::string& text) {
+    Script s;
+    std::string err;
+    EXPECT_TRUE(host::headless::ParseScript(text, s, err)) << err;
+    return s;
+}
+
+TEST(HeadlessScript, KeysHeldAndPressedPerFrameWithMessages) {
+    testdriver::HeadlessSession s(Parse("hold 1-2 RIGHT\n"
+                                        "press 2 z\n"
+                                        "hold 3- 0x26   # up from frame 3 on\n"));
+    auto& h = s.Host();
+    EXPECT_TRUE(h.KeyHeld(VK_RIGHT));
+    EXPECT_FALSE(h.KeyHeld('Z'));
+    auto m = s.DrainMessages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].msg, WM_KEYDOWN);
+    EXPECT_EQ(m[0].wParam, static_cast<uint64_t>(VK_RIGHT));
+
+    s.StepFrame(); // frame 2
+    EXPECT_TRUE(h.KeyHeld(VK_RIGHT));
+    EXPECT_TRUE(h.KeyHeld('Z'));
+    m = s.DrainMessages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].wParam, static_cast<uint64_t>('Z'));
+
+    s.StepFrame(); // frame 3
+    EXPECT_FALSE(h.KeyHeld(VK_RIGHT));
+    EXPECT_FALSE(h.KeyHeld('Z'));
+    EXPECT_TRUE(h.KeyHeld(VK_UP));
+    m = s.DrainMessages();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].msg, WM_KEYUP);
+    EXPECT_EQ(m[1].msg, WM_KEYUP);
+    EXPECT_EQ(m[2].msg, WM_KEYDOWN);
+    EXPECT_EQ(m[2].wParam, static_cast<uint64_t>(VK_UP));
+    s.StepFrames(100);
+    EXPECT_TRUE(h.KeyHeld(VK_UP));
+}
+
+TEST(HeadlessScript, RepeatedPressGivesAKeyDownEachFrame) {
+    testdriver::HeadlessSession s(Parse("press 1 DOWN\npress 2 DOWN\n"));
+    EXPECT_EQ(s.DrainMessages().size(), 1u);
+    s.StepFrame();
+    auto m = s.DrainMessages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].msg, WM_KEYDOWN);
+}
+
+TEST(HeadlessScript, MouseTextAndSideLessModifiers) {
+    testdriver::HeadlessSession s(Parse("click 1 100 200\n"
+                                        "type 2 ソード\\n2\n"
+                                        "hold 2 LSHIFT\n"));
+    auto& h = s.Host();
+    host::MousePos p;
+    ASSERT_TRUE(h.GetMouse(p));
+    EXPECT_EQ(p.x, 100);
+    EXPECT_EQ(p.y, 200);
+    EXPECT_TRUE(h.KeyHeld(VK_LBUTTON));
+    auto m = s.DrainMessages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].msg, WM_MOUSEMOVE);
+    EXPECT_EQ(m[1].msg, WM_LBUTTONDOWN);
+    EXPECT_EQ(m[1].lParam, 100 | (200 << 16));
+    s.StepFrame();
+    EXPECT_FALSE(h.KeyHeld(VK_LBUTTON));
+    EXPECT_TRUE(h.KeyHeld(VK_SHIFT));
+    m = s.DrainMessages();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].msg, WM_KEYDOWN);
+    EXPECT_EQ(m[1].msg, WM_LBUTTONUP); // the frame's events in script order
+    EXPECT_EQ(m[2].msg, WM_HOST_TEXTINPUT);
+    EXPECT_EQ(m[2].text, "ソード\n2");
+}
+
+TEST(HeadlessScript, JoystickPresenceAndRanges) {
+    testdriver::HeadlessSession s(Parse("joystick 1\njoy 2-3 0 0 65535 5\n"));
+    auto& h = s.Host();
+    host::JoyInfo j;
+    EXPECT_TRUE(h.JoyGetPos(0, j)); // present, centred before its range
+    EXPECT_EQ(j.x, 32767u);
+    EXPECT_EQ(j.buttons, 0u);
+    EXPECT_TRUE(h.JoyGetPos(1, j));
+    EXPECT_FALSE(h.JoyGetPos(2, j));
+    s.StepFrame();
+    ASSERT_TRUE(h.JoyGetPos(0, j));
+    EXPECT_EQ(j.x, 0u);
+    EXPECT_EQ(j.y, 65535u);
+    EXPECT_EQ(j.buttons, 5u);
+}
+
+TEST(HeadlessScript, QuitPostsCloseAfterTheLastFrameAndCapturesAreKept) {
+    testdriver::HeadlessSession s(Parse("capture 2\nquit 3\n"));
+    std::vector<uint32_t> px(640 * 480, 0x00112233);
+    s.StepFrame();
+    s.StepFrame(&px);
+    s.DrainMessages();
+    s.StepFrame();
+    auto m = s.DrainMessages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].msg, WM_CLOSE);
+    ASSERT_EQ(s.Host().Captures().count(2), 1u);
+    EXPECT_EQ(s.Host().Captures().at(2)[5], 0x00112233u);
+    EXPECT_EQ(s.Frame(), 3u);
+}
+
+TEST(HeadlessScript, CaptureWritesPng) {
+    std::string dir = ::testing::TempDir();
+    testdriver::HeadlessSession s(Parse("capture 1\n"), dir);
+    std::vector<uint32_t> px(640 * 480, 0x00FF0000);
+    s.StepFrame(&px);
+    std::ifstream f(dir + "/frame_000001.png", std::ios::binary);
+    ASSERT_TRUE(f.good());
+    char sig[8];
+    f.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+}
+
+TEST(HeadlessScript, BadLinesAreRefusedWithTheLineNumber) {
+    const char* bad[] = {"hold 1 NOSUCHKEY", "press 0 Z", "quit", "joy 1 0 70000 0", "frobnicate 3",
+                         "hold 5-2 Z", "click 1 10"};
+    for (const char* text : bad) {
+        Script s;
+        std::string err;
+        EXPECT_FALSE(host::headless::ParseScript(std::string("# ok\n") + text, s, err)) << text;
+        EXPECT_EQ(err.rfind("line 2:", 0), 0u) << err;
+    }
+}
+
+TEST(HeadlessDialogs, AnswersComeFromTheScriptThenDefaults) {
+    testdriver::HeadlessSession s(Parse("msgbox no\n"
+                                        "file user_data/ソード.stg7k\n"
+                                        "file cancel\n"
+                                        "launch 1 1\n"
+                                        "text 名前\n"));
+    auto& d = host::Dialogs();
+    EXPECT_EQ(d.MessageBox("q", "c", MB_YESNO), IDNO);
+    EXPECT_EQ(d.MessageBox("q2", "c", MB_YESNO), IDYES); // none left: the first button
+    auto boxes = s.Host().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "q");
+    EXPECT_EQ(boxes[0].result, IDNO);
+
+    std::string path;
+    ASSERT_TRUE(d.FileDialog({}, path));
+    EXPECT_EQ(path, host::text::Utf8ToCp932("user_data\\ソード.stg7k"));
+    EXPECT_FALSE(d.FileDialog({}, path));
+    EXPECT_FALSE(d.FileDialog({}, path));
+
+    auto l = d.LaunchDialog(0, false);
+    EXPECT_TRUE(l.ok);
+    EXPECT_EQ(l.mode, 1);
+    EXPECT_TRUE(l.dontShowAgain);
+
+    host::TextDialogRequest req;
+    req.text = "old";
+    req.maxBytes = 2; // cuts before the second double-byte character
+    req.checkBox = true;
+    auto t = d.TextDialog(req);
+    EXPECT_TRUE(t.ok);
+    EXPECT_EQ(t.text, host::text::Utf8ToCp932("名"));
+    EXPECT_TRUE(t.checkBox);
+    t = d.TextDialog(req);
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.text, "old");
+}
+
+TEST(VirtualKeys, NamesAndScancodes) {
+    struct Case {
+        const char* name;
+        int vk;
+    } cases[] = {{"LEFT", VK_LEFT}, {"vk_escape", VK_ESCAPE}, {"z", 'Z'}, {"7", '7'}, {"F12", 0x7B},
+                 {"F24", 0x87},     {"NUMPAD5", 0x65},      {"0x41", 'A'}, {"37", VK_LEFT}, {"ENTER", VK_RETURN}};
+    for (const Case& c : cases) EXPECT_EQ(host::win::VkFromName(c.name), c.vk) << c.name;
+    EXPECT_EQ(host::win::VkFromName("F25"), -1);
+    EXPECT_EQ(host::win::VkFromName("0x100"), -1);
+    EXPECT_EQ(host::win::VkFromName(host::win::VkName(VK_OEM_102)), VK_OEM_102);
+    // SDL scancodes (USB usage numbers): A=4, 1=30, Return=40, F1=58, Left=80, KP 0=98.
+    EXPECT_EQ(host::win::VkFromScancode(4), 'A');
+    EXPECT_EQ(host::win::VkFromScancode(30), '1');
+    EXPECT_EQ(host::win::VkFromScancode(39), '0');
+    EXPECT_EQ(host::win::VkFromScancode(40), VK_RETURN);
+    EXPECT_EQ(host::win::VkFromScancode(58), VK_F1);
+    EXPECT_EQ(host::win::VkFromScancode(80), VK_LEFT);
+    EXPECT_EQ(host::win::VkFromScancode(98), VK_NUMPAD0);
+    EXPECT_EQ(host::win::VkFromScancode(225), VK_LSHIFT);
+    EXPECT_EQ(host::win::VkFromScancode(-1), 0);
+    unsigned char state[512] = {};
+    state[225] = 1; // left shift
+    bool held[256];
+    host::win::VkSnapshotFromScancodes(state, 512, held);
+    EXPECT_TRUE(held[VK_SHIFT]);
+    EXPECT_TRUE(held[VK_LSHIFT]);
+    EXPECT_FALSE(held[VK_CONTROL]);
+}
+
+TEST(RealHostMapping, LetterboxIsUndone) {
+    using host::win::WindowToPicture;
+    auto p = WindowToPicture(0, 0, 640, 480);
+    EXPECT_EQ(p.x, 0);
+    p = WindowToPicture(1279, 959, 1280, 960); // doubled
+    EXPECT_EQ(p.x, 639);
+    EXPECT_EQ(p.y, 479);
+    p = WindowToPicture(320, 0, 1280, 480); // 320 px bars left and right
+    EXPECT_EQ(p.x, 0);
+    p = WindowToPicture(100, 0, 1280, 480); // in the bar: outside the picture
+    EXPECT_LT(p.x, 0);
+}
+
+} // namespace
