@@ -63,6 +63,11 @@ void Uninstall() {
     g_threadQueues.clear();
 }
 
+HWND MainWindowHandle() {
+    static HostWindowTag tag;
+    return g_host && g_host->HasWindow() ? &tag : nullptr;
+}
+
 // --- main window queue --------------------------------------------------
 
 void PostMessage(uint32_t msg, uint64_t wParam, int64_t lParam) {

@@ -99,6 +99,9 @@ void Uninstall();
 // otherwise the real SDL host.
 std::unique_ptr<Host> CreateFromEnvironment();
 
+// The handle of the main window (null while the host has no window).
+HWND MainWindowHandle();
+
 // --- message queues (thread-safe) -----------------------------------------
 // The main window's queue. Post from any thread; peek/get on the main thread.
 void PostMessage(uint32_t msg, uint64_t wParam = 0, int64_t lParam = 0);

@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+// The window handle the game's code passes around. There is one window;
+// host::MainWindowHandle() gives its handle (null while none exists).
+struct HostWindowTag {};
+using HWND = HostWindowTag*;
+
 // --- window messages ---------------------------------------------------------
 constexpr uint32_t WM_NULL = 0x0000;
 constexpr uint32_t WM_DESTROY = 0x0002;
