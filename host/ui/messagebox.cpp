@@ -1,0 +1,147 @@
+#include "host/ui/messagebox.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/core/winconst.h"
+
+namespace host::ui {
+
+namespace {
+
+constexpr uint32_t kTypeMask = 0x0000000F;
+constexpr uint32_t kIconMask = 0x000000F0;
+constexpr uint32_t kDefMask = 0x00000F00;
+constexpr uint32_t kDefButton2 = 0x00000100;
+constexpr uint32_t kDefButton3 = 0x00000200;
+constexpr int kMaxTextW = 540;
+constexpr int kButtonW = 88, kButtonH = 26, kGap = 10, kMargin = 16;
+
+// Breaks lines that are wider than the box can be, between characters.
+std::vector<std::string> Wrap(std::string_view text, int size) {
+    std::vector<std::string> out;
+    for (const auto& line : SplitLines(text)) {
+        std::string cur;
+        for (auto ch : SplitUtf8(line)) {
+            std::string next = cur + std::string(ch);
+            if (!cur.empty() && Face().Width(next, size) > kMaxTextW) {
+                out.push_back(cur);
+                cur = std::string(ch);
+            } else {
+                cur = next;
+            }
+        }
+        out.push_back(cur);
+    }
+    return out;
+}
+
+class MessageBoxProc : public DialogProcedure {
+public:
+    explicit MessageBoxProc(int closeResult) : close_(closeResult) {}
+    void OnCommand(DialogWindow& w, int id, int code) override {
+        if (code == kClicked) w.End(id);
+    }
+    void OnClose(DialogWindow& w) override { w.End(close_); }
+
+private:
+    int close_;
+};
+
+int CloseResult(uint32_t type) {
+    switch (type & kTypeMask) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
+    }
+}
+
+} // namespace
+
+DialogDef MessageBoxDef(std::string_view text, std::string_view caption, uint32_t type) {
+    DialogDef d;
+    d.caption = caption;
+    const int ts = d.textSize;
+    std::vector<std::pair<int, const char*>> buttons;
+    switch (type & kTypeMask) {
+    case MB_OKCANCEL:
+        buttons = {{IDOK, "OK"}, {IDCANCEL, "キャンセル"}};
+        d.cancelId = IDCANCEL;
+        break;
+    case MB_YESNO:
+        buttons = {{IDYES, "はい"}, {IDNO, "いいえ"}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{IDYES, "はい"}, {IDNO, "いいえ"}, {IDCANCEL, "キャンセル"}};
+        d.cancelId = IDCANCEL;
+        break;
+    default:
+        buttons = {{IDOK, "OK"}};
+        d.cancelId = IDOK;
+        break;
+    }
+    const char* icon = nullptr;
+    switch (type & kIconMask) {
+    case MB_ICONHAND: icon = "stop"; break;
+    case MB_ICONQUESTION: icon = "question"; break;
+    case MB_ICONEXCLAMATION: icon = "warning"; break;
+    case MB_ICONINFORMATION: icon = "info"; break;
+    default: break;
+    }
+    auto lines = Wrap(text, ts);
+    int textW = 0;
+    for (const auto& l : lines) textW = std::max(textW, Face().Width(l, ts));
+    int textH = static_cast<int>(lines.size()) * ts;
+    int textX = kMargin + (icon ? 32 + 14 : 0);
+    int bodyH = std::max(textH, icon ? 32 : 0);
+    int n = static_cast<int>(buttons.size());
+    int buttonsW = n * kButtonW + (n - 1) * kGap;
+    int captionW = Face().Width(caption, ts) + 16;
+    d.width = std::max({textX + textW + kMargin, buttonsW + 2 * kMargin, captionW, 160});
+    d.width = std::min(d.width, kScreenW - 8);
+    d.height = kMargin + bodyH + 18 + kButtonH + 12;
+    if (icon) {
+        ControlDef c;
+        c.kind = ControlKind::Icon;
+        c.id = -1;
+        c.rect = {kMargin, kMargin, 32, 32};
+        c.text = icon;
+        d.controls.push_back(c);
+    }
+    ControlDef label;
+    label.id = -2;
+    label.kind = ControlKind::Label;
+    label.rect = {textX, kMargin + (bodyH - textH) / 2, textW, textH};
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
+    label.text = joined;
+    d.controls.push_back(label);
+    int def = 0;
+    if ((type & kDefMask) == kDefButton2 && n >= 2) def = 1;
+    if ((type & kDefMask) == kDefButton3 && n >= 3) def = 2;
+    // The default button comes first in the list so that it starts with the focus.
+    int bx = (d.width - buttonsW) / 2, by = d.height - 12 - kButtonH;
+    std::vector<ControlDef> bs;
+    for (int i = 0; i < n; ++i) {
+        ControlDef b;
+        b.id = buttons[i].first;
+        b.kind = ControlKind::Button;
+        b.text = buttons[i].second;
+        b.rect = {bx + i * (kButtonW + kGap), by, kButtonW, kButtonH};
+        b.defButton = i == def;
+        bs.push_back(b);
+    }
+    std::rotate(bs.begin(), bs.begin() + def, bs.end());
+    for (auto& b : bs) d.controls.push_back(b);
+    return d;
+}
+
+int ShowMessageBox(std::string_view text, std::string_view caption, uint32_t type, EventSource* src) {
+    DialogDef d = MessageBoxDef(text, caption, type);
+    MessageBoxProc proc(CloseResult(type));
+    return RunDialog(d, proc, src);
+}
+
+} // namespace host::ui

@@ -1,0 +1,18 @@
+// The message box: caption, text, an icon when the type asks for one, and
+// the buttons of the type (OK; OK and cancel; yes and no; yes, no and cancel).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "host/ui/modal.h"
+
+namespace host::ui {
+
+// Texts in UTF-8; returns IDOK, IDCANCEL, IDYES or IDNO.
+int ShowMessageBox(std::string_view textUtf8, std::string_view captionUtf8, uint32_t type,
+                   EventSource* src = nullptr);
+// The dialog ShowMessageBox runs (for tests of its layout).
+DialogDef MessageBoxDef(std::string_view textUtf8, std::string_view captionUtf8, uint32_t type);
+
+} // namespace host::ui

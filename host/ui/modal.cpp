@@ -1,0 +1,155 @@
+#include "host/ui/modal.h"
+
+#include "host/core/headless.h"
+#include "host/core/winconst.h"
+
+namespace host::ui {
+
+namespace {
+// A headless run whose script never answers gives up after this many turns
+// of the virtual clock (about five minutes of dialog time).
+constexpr uint64_t kHeadlessTurnLimit = 20000;
+constexpr uint32_t kTurnMs = 15;
+} // namespace
+
+bool HostEventSource::Poll(Message& m) {
+    if (!pumped_) {
+        host::Get().PumpEvents();
+        pumped_ = true;
+    }
+    return host::PeekMessage(m, true);
+}
+
+void HostEventSource::Wait() {
+    pumped_ = false;
+    ++turns_;
+    host::Get().SleepMs(kTurnMs);
+}
+
+void HostEventSource::Present(const Canvas& c) { host::Get().PresentFrame(c.Pixels().data(), kScreenW, kScreenH); }
+
+std::vector<uint32_t> HostEventSource::Background() { return host::Get().LastFrame(); }
+
+uint64_t HostEventSource::NowMs() { return host::Get().NowMs(); }
+
+bool HostEventSource::ShiftHeld() { return host::Get().KeyHeld(VK_SHIFT); }
+
+void HostEventSource::TextInput(bool on, const Rect& caret) {
+    if (!on) {
+        if (textOn_) host::Get().StopTextInput();
+        textOn_ = false;
+        return;
+    }
+    if (textOn_ && caret.x == caret_.x && caret.y == caret_.y && caret.h == caret_.h) return;
+    host::Get().StartTextInput(caret.x, caret.y, caret.w, caret.h);
+    textOn_ = true;
+    caret_ = caret;
+}
+
+void HostEventSource::Forward(const Message& m) { host::DispatchMessage(m); }
+
+void HostEventSource::Repost(const Message& m) { host::PostMessage(m); }
+
+bool HostEventSource::Exhausted() {
+    if (host::Get().Kind() != Backend::Headless) return false;
+    return turns_ >= kHeadlessTurnLimit || !HeadlessInputPending();
+}
+
+bool HeadlessInputPending() {
+    auto* h = host::headless::Current();
+    if (!h) return false;
+    Message m;
+    if (host::PeekMessage(m, false)) return true;
+    uint64_t f = h->FrameNumber();
+    const auto& s = h->GetScript();
+    for (const auto& e : s.events)
+        if (e.frame > f) return true;
+    for (const auto& k : s.holds)
+        if (k.from > f) return true;
+    return false;
+}
+
+bool DeliverMessage(DialogWindow& w, const Message& m, EventSource& src) {
+    auto mx = static_cast<int16_t>(m.lParam & 0xFFFF);
+    auto my = static_cast<int16_t>((m.lParam >> 16) & 0xFFFF);
+    switch (m.msg) {
+    case WM_KEYDOWN:
+        w.KeyDown(static_cast<int>(m.wParam), src.ShiftHeld());
+        return true;
+    case WM_HOST_TEXTINPUT:
+        w.TextInput(m.text);
+        return true;
+    case WM_HOST_TEXTEDIT:
+        w.Composition(m.text, static_cast<int>(m.wParam));
+        return true;
+    case WM_LBUTTONDOWN:
+        w.MouseDown(mx, my, src.NowMs());
+        return true;
+    case WM_LBUTTONUP:
+        w.MouseUp(mx, my);
+        return true;
+    case WM_MOUSEMOVE:
+        w.MouseMove(mx, my);
+        return true;
+    case WM_MOUSEWHEEL:
+        w.Wheel(static_cast<int>(static_cast<int64_t>(m.wParam)));
+        return true;
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        return true;
+    case WM_CLOSE:
+    case WM_QUIT:
+    case WM_DESTROY:
+        // The window is going away: the dialog closes first, then the main
+        // loop sees the message.
+        w.Procedure().OnClose(w);
+        w.End(w.Result());
+        src.Repost(m);
+        return false;
+    default:
+        src.Forward(m);
+        return true;
+    }
+}
+
+int RunDialog(const DialogDef& def, DialogProcedure& proc, EventSource* src) {
+    DialogWindow w(def, proc);
+    w.Start();
+    return RunWindow(w, src);
+}
+
+int RunWindow(DialogWindow& w, EventSource* src) {
+    HostEventSource hostSrc;
+    EventSource& s = src ? *src : hostSrc;
+    DialogProcedure& proc = w.Procedure();
+    Canvas canvas;
+    std::vector<uint32_t> background = s.Background();
+    while (!w.Ended()) {
+        Message m;
+        while (!w.Ended() && s.Poll(m))
+            if (!DeliverMessage(w, m, s)) break;
+        if (w.Ended()) break;
+        Rect caret;
+        s.TextInput(w.CaretRect(caret), caret);
+        canvas.SetPicture(background);
+        w.Draw(canvas);
+        s.Present(canvas);
+        if (s.Exhausted()) {
+            proc.OnClose(w);
+            w.End(w.Result());
+            break;
+        }
+        s.Wait();
+    }
+    s.TextInput(false, {});
+    // Put the frozen picture back, so no stale dialog stays on screen.
+    canvas.SetPicture(background);
+    s.Present(canvas);
+    return w.Result();
+}
+
+} // namespace host::ui
