@@ -1,0 +1,31 @@
+// The program's entry, start-up, shutdown and window procedure.
+#pragma once
+
+#include <cstdint>
+
+#include "host/core/host.h"
+
+extern HWND g_hWnd;     // the main window
+extern HWND g_hWndLive; // the main window until it is destroyed, then null
+
+// The entry point; returns the exit code. main() calls it.
+int WinMain(int nCmdShow);
+// Start-up in its fixed order; false stops the program.
+bool GameInit(int nCmdShow);
+// Shutdown; tolerates what start-up never made.
+void GameEnd();
+int64_t WndProc(const host::Message& m);
+
+// Runs the message loop until the program ends; returns the exit code.
+int RunMessageLoop();
+// One pass of the message loop: one waiting message, a wait while the
+// application is inactive, or one frame. False when the program has ended;
+// then GameEnd has run, the instance lock is released and *pExit holds the
+// exit code.
+bool MessageLoopStep(int* pExit);
+
+// Shows the main window with the given show command (the window system's
+// activation follows).
+void ShowMainWindow(int nCmdShow);
+// One drawn frame; 0 ends the program.
+int RunFrame();

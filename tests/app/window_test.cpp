@@ -1,0 +1,137 @@
+// The real program on the real (SDL) host under a virtual X server: it opens
+// its window, shows frames, and closes cleanly when asked to.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/core/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+// Reads the X server's screen dump (XWD, 24-bit TrueColor, 32 bits a pixel).
+bool ReadXwd(const fs::path& file, int& w, int& h, std::vector<uint32_t>& px) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 100) return false;
+    const uint32_t headerSize = Be32(b, 0), byteOrder = Be32(b, 28), bpp = Be32(b, 44), pitch = Be32(b, 48);
+    const uint32_t ncolors = Be32(b, 76);
+    w = static_cast<int>(Be32(b, 16));
+    h = static_cast<int>(Be32(b, 20));
+    if (bpp != 32 || w <= 0 || h <= 0) return false;
+    const size_t start = headerSize + size_t(ncolors) * 12;
+    if (b.size() < start + size_t(pitch) * h) return false;
+    px.resize(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &b[start + size_t(y) * pitch + size_t(x) * 4];
+            uint32_t v = byteOrder == 0 ? (p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24))
+                                        : ((uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+            px[size_t(y) * w + x] = v & 0xFFFFFF;
+        }
+    return true;
+}
+
+size_t CountLit(const std::vector<uint32_t>& px) {
+    size_t n = 0;
+    for (uint32_t v : px) n += v != 0;
+    return n;
+}
+
+bool Have(const char* tool) {
+    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+} // namespace
+
+TEST(AppWindow, OpensShowsFramesAndClosesOnRequest) {
+    if (!Have("xvfb-run") || !Have("Xvfb")) GTEST_SKIP() << "no virtual X server";
+    const char* gameDir = APP_GAME_DIR;
+    const fs::path exe = fs::path(gameDir) / "game";
+    ASSERT_TRUE(fs::exists(exe));
+
+    // The program runs from its own folder, as the launcher starts it; a copy
+    // keeps the build's folder clean.
+    const fs::path work = fs::temp_directory_path() / ("app_window_" + std::to_string(getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work / "fb");
+    for (const auto& e : fs::directory_iterator(gameDir)) {
+        const auto name = e.path().filename().string();
+        if (name == "Report.txt" || name == "game.lock") continue;
+        fs::copy(e.path(), work / name, fs::copy_options::recursive);
+    }
+
+    const fs::path pidFile = work / "pid";
+    pid_t runner = fork();
+    ASSERT_GE(runner, 0);
+    if (runner == 0) {
+        chdir(work.c_str());
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("GAME_HOST");
+        unsetenv("SDL_VIDEODRIVER");
+        const std::string server = "-screen 0 640x480x24 -nolisten tcp -fbdir " + (work / "fb").string();
+        const std::string inner = "./game & echo $! > " + pidFile.string() + "; wait $!";
+        execlp("xvfb-run", "xvfb-run", "-a", "-s", server.c_str(), "sh", "-c", inner.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+
+    // Wait for the program and for a frame on the screen.
+    pid_t game = 0;
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    bool framed = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!game) {
+            std::ifstream p(pidFile);
+            if (!(p >> game)) game = 0;
+        }
+        if (game && ReadXwd(work / "fb" / "Xvfb_screen0", w, h, px) && w == 640 && h == 480) {
+            framed = true;
+            // Give the first scene time to fade in.
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            ReadXwd(work / "fb" / "Xvfb_screen0", w, h, px);
+            break;
+        }
+    }
+    ASSERT_TRUE(framed) << "no screen from the virtual X server";
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(kill(game, 0), 0) << "the program is not running";
+
+    const fs::path png = work / "window.png";
+    EXPECT_TRUE(host::headless::WritePng(png.string(), px.data(), w, h));
+    std::printf("screen capture: %s (%zu lit pixels)\n", png.c_str(), CountLit(px));
+    if (const char* keep = std::getenv("APP_CAPTURE_DIR")) fs::copy_file(png, fs::path(keep) / "window.png",
+                                                                          fs::copy_options::overwrite_existing);
+
+    // A terminate request reaches the program as the window's close.
+    kill(game, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(runner, &status, 0), runner);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    std::ifstream report(work / "Report.txt");
+    std::string first;
+    std::getline(report, first);
+    EXPECT_EQ(first, "App : ver 421");
+    fs::remove_all(work);
+}
