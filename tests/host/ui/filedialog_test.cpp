@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/text/cp932.h"
+#include "host/ui/filedialog.h"
+#include "ui_test_util.h"
+
+using namespace host;
+using namespace host::ui;
+using uitest::ScriptSource;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Sj(const std::string& utf8) { return text::Utf8ToCp932(utf8); }
+
+// The CP932 form of an absolute path on this disk, as the dialog answers it.
+std::string GamePath(const fs::path& p) {
+    std::string s = Sj(p.string());
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+FileDialogRequest StageOpen() {
+    FileDialogRequest r;
+    r.initialDir = "USER_DATA\\stg7\\";  // found without regard to case
+    r.title = Sj("読み込むファイルの選択");
+    r.filter = std::string("StageFile ( *.stg7k*;*.stg7_* )\0*.stg7k*;*.stg7_*\0", 49);
+    r.defExt = "stg7k*;stg7_*";
+    return r;
+}
+
+FileDialogRequest StageSave() {
+    FileDialogRequest r;
+    r.save = true;
+    r.initialDir = "user_data\\stg7\\";
+    r.title = Sj("保存先のファイルの選択");
+    r.filter = std::string("StageFile ( *.stg7k421 )\0*.stg7k421\0", 36);
+    r.defExt = "stg7k421";
+    return r;
+}
+
+} // namespace
+
+class UiFileDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ui_filedialog_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        old_ = fs::current_path();
+        fs::current_path(root_);
+        fs::create_directories("user_data/stg7/sub/deeper");
+        fs::create_directories("user_data/stg7/Zfolder");
+        for (const char* f : {"user_data/stg7/a.stg7k421", "user_data/stg7/B.STG7K300", "user_data/stg7/old.stg7_300",
+                              "user_data/stg7/notes.txt", "user_data/stg7/sub/deeper/target.stg7k421",
+                              "user_data/stg7/日本語.stg7k421"})
+            std::ofstream(f) << "x";
+        stg7_ = root_ / "user_data/stg7";
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(root_);
+    }
+    std::vector<std::string> Names(const FileDialogRequest& req) {
+        FileDialogProc proc(req, nullptr);
+        DialogWindow w(FileDialogProc::Def(req), proc);
+        w.Start();
+        std::vector<std::string> out;
+        for (const auto& e : *w.ListItems(kFileList)) out.push_back(e.text + (e.folder ? "/" : ""));
+        return out;
+    }
+
+    uitest::FaceScope face;
+    fs::path root_, old_, stg7_;
+};
+
+TEST(UiFilePattern, MatchesLikeTheCommonDialogWithoutRegardToCase) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool want;
+    } cases[] = {
+        {"*.stg7k*", "a.stg7k421", true},  {"*.stg7k*", "A.STG7K421", true}, {"*.stg7k*", "a.stg7_300", false},
+        {"*.mid", "Title.MID", true},      {"*.mid", "title.midi", false},    {"*.*", "noext", true},
+        {"a?c", "abc", true},              {"a?c", "ac", false},              {"*", "", true},
+        {"*.plt7k", "日本.plt7k", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MatchPattern(c.pattern, c.name), c.want) << c.pattern << " " << c.name;
+    EXPECT_TRUE(MatchPatterns("*.stg7k*; *.stg7_*", "x.stg7_300"));
+    EXPECT_FALSE(MatchPatterns("*.stg7k*;*.stg7_*", "x.txt"));
+    std::string label, pats;
+    ParseFilter(std::string("Label\0*.a;*.b\0Other\0*.c\0", 24), label, pats);
+    EXPECT_EQ(label, "Label");
+    EXPECT_EQ(pats, "*.a;*.b");
+}
+
+TEST_F(UiFileDialog, ListsParentFoldersThenMatchingFiles) {
+    EXPECT_EQ(Names(StageOpen()), (std::vector<std::string>{"../", "sub/", "Zfolder/", "a.stg7k421", "B.STG7K300",
+                                                            "old.stg7_300", "日本語.stg7k421"}));
+    FileDialogRequest midi = StageOpen();
+    midi.initialDir = "no\\such\\folder";  // a missing folder starts in the current one
+    midi.filter = std::string("MidiFile ( *.mid )\0*.mid\0", 25);
+    EXPECT_EQ(Names(midi), (std::vector<std::string>{"../", "user_data/"}));
+}
+
+TEST_F(UiFileDialog, AFileTwoFoldersDownIsChosenByKeys) {
+    ScriptSource src;
+    src.Add(uitest::Text("sub")).Keys({VK_RETURN});  // a folder name opens the folder
+    src.ShiftTab().Keys({VK_DOWN, VK_DOWN, VK_RETURN});  // list: "..", "deeper"
+    src.Keys({VK_DOWN, VK_DOWN, VK_RETURN});             // "..", "target.stg7k421"
+    std::string path;
+    ASSERT_TRUE(RunFileDialog(StageOpen(), path, &src));
+    EXPECT_EQ(path, GamePath(stg7_ / "sub/deeper/target.stg7k421"));
+    EXPECT_EQ(fs::current_path(), root_);  // the current folder never changes
+}
+
+TEST_F(UiFileDialog, MouseOpensFoldersAndGoesUp) {
+    FileDialogRequest req = StageOpen();
+    FileDialogProc probe(req, nullptr);
+    DialogWindow w(FileDialogProc::Def(req), probe);
+    Rect list = w.ControlRect(kFileList), up = w.ControlRect(kFileUp), ok = w.ControlRect(kFileOk);
+    int row1 = list.y + 2 + 18 + 8;  // "sub"
+    ScriptSource src;
+    src.Click(list.x + 40, row1).Click(list.x + 40, row1);  // double click: into sub
+    src.Add(uitest::Turn());
+    src.Click(up.x + 10, up.y + 10);                        // back up, "sub" chosen
+    src.Add(uitest::Turn());
+    int row3 = list.y + 2 + 3 * 18 + 8;                     // "a.stg7k421"
+    src.Add({WM_MOUSEMOVE, 0, uitest::XY(0, 0), {}}).Click(list.x + 40, row3);
+    src.Click(ok.x + 10, ok.y + 10);
+    std::string path;
+    ASSERT_TRUE(RunFileDialog(req, path, &src));
+    EXPECT_EQ(path, GamePath(stg7_ / "a.stg7k421"));
+}
+
+TEST_F(UiFileDialog, OpenRequiresAnExistingFile) {
+    ScriptSource src;
+    src.Add(uitest::Text("missing.stg7k421")).Keys({VK_RETURN});  // a box says so
+    src.Add(uitest::Turn()).Keys({VK_RETURN});                    // closes the box
+    src.Add(uitest::Turn()).Keys({VK_ESCAPE});                    // cancels the dialog
+    std::string path = "unchanged";
+    EXPECT_FALSE(RunFileDialog(StageOpen(), path, &src));
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_TRUE(src.queue.empty());
+    EXPECT_FALSE(fs::exists(stg7_ / "missing.stg7k421"));
+}
+
+TEST_F(UiFileDialog, SaveAppendsTheDefaultExtensionAndCreatesNothing) {
+    ScriptSource src;
+    src.Add(uitest::Text("new")).Keys({VK_RETURN});
+    std::string path;
+    ASSERT_TRUE(RunFileDialog(StageSave(), path, &src));
+    EXPECT_EQ(path, GamePath(stg7_ / "new.stg7k421"));
+    EXPECT_FALSE(fs::exists(stg7_ / "new.stg7k421"));
+}
+
+TEST_F(UiFileDialog, OverwriteAnsweredNoKeepsTheDialogOpen) {
+    ScriptSource src;
+    src.Add(uitest::Text("a")).Keys({VK_RETURN});  // a.stg7k421 exists: asked
+    src.Add(uitest::Turn()).Keys({VK_RETURN});     // "no" is the default
+    src.Add(uitest::Turn()).Keys({VK_RETURN});     // asked again
+    src.Add(uitest::Turn()).Keys({VK_TAB, VK_RETURN});  // "yes"
+    std::string path;
+    ASSERT_TRUE(RunFileDialog(StageSave(), path, &src));
+    EXPECT_EQ(path, GamePath(stg7_ / "a.stg7k421"));
+    std::ifstream in(stg7_ / "a.stg7k421");
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "x");  // the dialog itself wrote nothing
+}
+
+TEST_F(UiFileDialog, SaveProposesTheGivenNameInItsFolder) {
+    FileDialogRequest req = StageSave();
+    req.initialDir = "";
+    req.initialName = "user_data\\stg7\\sub\\x.stg7k421";
+    ScriptSource src;
+    src.Keys({VK_RETURN});
+    std::string path;
+    ASSERT_TRUE(RunFileDialog(req, path, &src));
+    EXPECT_EQ(path, GamePath(stg7_ / "sub/x.stg7k421"));
+}
+
+TEST_F(UiFileDialog, JapaneseNamesComeBackInCp932) {
+    ScriptSource src;
+    src.Add(uitest::Text("日本語.STG7K421")).Keys({VK_RETURN});  // case is matched on disk
+    std::string path;
+    ASSERT_TRUE(RunFileDialog(StageOpen(), path, &src));
+    EXPECT_EQ(path, GamePath(stg7_ / "日本語.stg7k421"));
+    EXPECT_NE(path.find(Sj("日本語")), std::string::npos);
+}
+
+TEST_F(UiFileDialog, APathLongerThanTheGameCanHoldIsRefused) {
+    fs::path deep = stg7_ / std::string(120, 'd') / std::string(120, 'e');
+    fs::create_directories(deep);
+    std::ofstream(deep / "long.stg7k421") << "x";
+    FileDialogRequest req = StageOpen();
+    ScriptSource src;
+    src.Add(uitest::Text((deep / "long.stg7k421").string())).Keys({VK_RETURN});
+    src.Add(uitest::Turn()).Keys({VK_RETURN});  // the box
+    src.Add(uitest::Turn()).Keys({VK_ESCAPE});
+    std::string path;
+    EXPECT_FALSE(RunFileDialog(req, path, &src));
+    EXPECT_TRUE(src.queue.empty());
+}

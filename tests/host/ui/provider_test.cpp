@@ -1,0 +1,193 @@
+// The dialogs on the headless host: scripted answers, and dialogs driven by
+// scripted keys, clicks and typed text.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "edit/edit_dialogs.h"
+#include "host/core/headless.h"
+#include "host/text/cp932.h"
+#include "host/ui/provider.h"
+#include "resources/dialogs.h"
+#include "ui_test_util.h"
+
+using namespace host;
+using namespace host::ui;
+using host::headless::Script;
+
+namespace {
+std::string Sj(const std::string& utf8) { return text::Utf8ToCp932(utf8); }
+
+Rect ControlOf(int dialogId, int controlId) {
+    DialogProcedure p;
+    DialogWindow w(resources::ToDialogDef(*resources::FindDialog(dialogId)), p);
+    return w.ControlRect(controlId);
+}
+} // namespace
+
+class UiHeadless : public ::testing::Test {
+protected:
+    void Start(Script s) {
+        host::Install(host::headless::CreateHeadless(std::move(s)));
+        InstallUiDialogs();
+        ClearAskedDialogs();
+    }
+    void TearDown() override {
+        host::InstallDialogs(nullptr);
+        if (host::Installed()) host::Uninstall();
+    }
+    host::headless::HeadlessHost& H() { return *host::headless::Current(); }
+    uitest::FaceScope face;
+};
+
+TEST_F(UiHeadless, LaunchDialogByKeys) {
+    Script s;
+    s.Press(VK_DOWN, 2);   // Direct3D -> DirectDraw
+    s.Press(VK_TAB, 3);    // the check box
+    s.Press(VK_SPACE, 4);
+    s.Press(VK_RETURN, 5); // start
+    Start(s);
+    LaunchDialogResult r = Dialogs().LaunchDialog(1, false);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.mode, 0);
+    EXPECT_TRUE(r.dontShowAgain);
+    auto asked = AskedDialogs();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, AskedDialog::Kind::Launch);
+    EXPECT_EQ(asked[0].mode, 1);
+}
+
+TEST_F(UiHeadless, LaunchDialogAbortedByClickOrEscape) {
+    Rect abort = ControlOf(resources::IDD_LAUNCH, resources::IDC_LAUNCH_ABORT);
+    Script s;
+    s.Click(2, abort.x + 5, abort.y + 5);
+    s.Press(VK_ESCAPE, 10);
+    Start(s);
+    EXPECT_FALSE(Dialogs().LaunchDialog(0, true).ok);
+    EXPECT_FALSE(Dialogs().LaunchDialog(0, true).ok);
+}
+
+TEST_F(UiHeadless, ScriptedAnswersComeFirstAndDefaultsWithoutInput) {
+    Script s;
+    s.AnswerLaunch(1, true);
+    s.AnswerFile("user_data/stg7/a.stg7k421");
+    s.AnswerMessageBox(IDNO);
+    Start(s);
+    LaunchDialogResult l = Dialogs().LaunchDialog(0, false);
+    EXPECT_TRUE(l.ok && l.mode == 1 && l.dontShowAgain);
+    FileDialogRequest req;
+    req.initialDir = "user_data\\stg7\\";
+    req.title = Sj("読み込むファイルの選択");
+    req.filter = std::string("F\0*.stg7k*\0", 11);
+    std::string path;
+    ASSERT_TRUE(Dialogs().FileDialog(req, path));
+    EXPECT_EQ(path, "user_data\\stg7\\a.stg7k421");
+    EXPECT_EQ(Dialogs().MessageBox(Sj("本文"), Sj("題"), MB_YESNO), IDNO);
+    // Nothing scripted any more: defaults, at once.
+    EXPECT_EQ(Dialogs().MessageBox("t", "c", MB_YESNO), IDYES);
+    EXPECT_FALSE(Dialogs().FileDialog(req, path));
+    LaunchDialogResult d = Dialogs().LaunchDialog(1, false);
+    EXPECT_TRUE(d.ok && d.mode == 1 && !d.dontShowAgain);
+    auto asked = AskedDialogs();
+    ASSERT_EQ(asked.size(), 6u);
+    EXPECT_EQ(asked[1].kind, AskedDialog::Kind::OpenFile);
+    EXPECT_EQ(asked[1].title, req.title);
+    EXPECT_EQ(asked[1].folder, req.initialDir);
+    EXPECT_EQ(asked[1].filter, req.filter);
+    EXPECT_EQ(asked[2].text, Sj("本文"));
+    ASSERT_EQ(H().MessageBoxes().size(), 2u);
+    EXPECT_EQ(H().MessageBoxes()[0].result, IDNO);
+}
+
+TEST_F(UiHeadless, MessageBoxFromAnotherThreadIsShownByTheMainThread) {
+    Script s;
+    s.Press(VK_TAB, 3);
+    s.Press(VK_RETURN, 4);  // "no"
+    Start(s);
+    std::atomic<int> result{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        result = Dialogs().MessageBox(Sj("読めません"), Sj("エラー"), MB_YESNO | MB_ICONSTOP);
+        done = true;
+    });
+    while (!done) {
+        host::PumpMainThreadQueue();
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_EQ(result, IDNO);
+}
+
+TEST_F(UiHeadless, NameTypedLongerThanFifteenDoubleByteCharactersIsCut) {
+    char name[32] = "old";
+    g_lpNameDlgBuf = name;
+    Script s;
+    s.Press(VK_BACK, 2).Press(VK_BACK, 3).Press(VK_BACK, 4);
+    s.Type(5, "あいうえおかきくけこさしすせそた");
+    s.Press(VK_RETURN, 6);
+    Start(s);
+    EXPECT_EQ(NameDialog(), 1);
+    EXPECT_EQ(std::string(name), Sj("あいうえおかきくけこさしすせそ"));
+    auto asked = AskedDialogs();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].resourceId, 111);
+    EXPECT_EQ(asked[0].text, "old");
+}
+
+TEST_F(UiHeadless, ScriptedNameGoesThroughTheDialogsLimit) {
+    char name[32] = "old";
+    g_lpNameDlgBuf = name;
+    Script s;
+    s.AnswerText("ab" + std::string("あいうえおかきくけこさしすせそ"));  // byte 31 would split the last one
+    s.CancelText();
+    Start(s);
+    EXPECT_EQ(NameDialog(), 1);
+    EXPECT_EQ(std::string(name), "ab" + Sj("あいうえおかきくけこさしすせ"));
+    EXPECT_EQ(std::strlen(name), 30u);
+    EXPECT_EQ(NameDialog(), 0);
+    EXPECT_EQ(std::strlen(name), 30u);
+}
+
+TEST_F(UiHeadless, NameCancelledByClickLeavesTheName) {
+    char name[32] = "keep";
+    g_lpNameDlgBuf = name;
+    Rect cancel = ControlOf(resources::IDD_NAME, resources::IDC_CANCEL);
+    Script s;
+    s.Type(2, "zz");
+    s.Click(3, cancel.x + 5, cancel.y + 5);
+    Start(s);
+    EXPECT_EQ(NameDialog(), 0);
+    EXPECT_STREQ(name, "keep");
+}
+
+TEST_F(UiHeadless, MessageWithLineBreaksIsCutPerLine) {
+    std::strcpy(g_szMessageDlg, "");
+    g_bMessagePause = 0;
+    Script s;
+    s.Type(2, std::string(100, 'a'));
+    s.Press(VK_RETURN, 3);  // a line break inside the field
+    s.Type(4, "次の行");
+    s.Press(VK_TAB, 5).Press(VK_SPACE, 6);  // the pause check box
+    s.Press(VK_TAB, 7).Press(VK_RETURN, 8); // OK
+    Start(s);
+    EXPECT_EQ(MessageDialog(), 1);
+    EXPECT_EQ(std::string(g_szMessageDlg), std::string(80, 'a') + "\r\n" + Sj("次の行"));
+    EXPECT_EQ(g_bMessagePause, 1);
+}
+
+TEST_F(UiHeadless, ClosingTheWindowDuringADialogCancelsIt) {
+    char name[32] = "keep";
+    g_lpNameDlgBuf = name;
+    Script s;
+    s.Type(2, "typed");
+    s.QuitAfter(4);
+    s.Press(VK_RETURN, 50);  // never reached
+    Start(s);
+    EXPECT_EQ(NameDialog(), 0);
+    EXPECT_STREQ(name, "keep");
+    host::Message m;
+    ASSERT_TRUE(host::PeekMessage(m));
+    EXPECT_EQ(m.msg, WM_CLOSE);
+}
