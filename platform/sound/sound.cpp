@@ -15,6 +15,12 @@ SoundGroup g_SoundGroup[SOUND_GROUP_COUNT];
 // The module's device: the audio output, null until DS_Init.
 static std::shared_ptr<host::audio::AudioSystem> g_lpDS;
 
+// The headless mix: host time at DS_Init, frames rendered since, and the
+// last minute of it kept for DSTakeMix.
+static uint64_t g_mixStartMs = 0;
+static uint64_t g_mixFrames = 0;
+static std::vector<int16_t> g_mixKept;
+
 namespace sound_internal {
 std::shared_ptr<host::audio::AudioSystem> Output() { return g_lpDS; }
 } // namespace sound_internal
@@ -146,6 +152,9 @@ bool DS_Init(SoundWindow, int rate, int bits, int channels) {
         return false;
     }
     host::audio::AudioSystem& a = *g_lpDS;
+    g_mixStartMs = host::Installed() ? host::Get().NowMs() : 0;
+    g_mixFrames = 0;
+    g_mixKept.clear();
     if (real && !a.HasDevice()) {
         sound_internal::ReportLine("Sound : no audio device (%s), the game runs silent", a.DeviceError().c_str());
     } else if (a.HasDevice()) {
@@ -159,6 +168,8 @@ void DS_Release() {
     if (!g_lpDS) return;
     for (SoundGroup& g : g_SoundGroup) DSReleaseBufferGroup(&g);
     g_lpDS.reset();
+    g_mixKept.clear();
+    g_mixKept.shrink_to_fit();
 }
 
 uint32_t DSMixRate() { return g_lpDS ? g_lpDS->GetMixer().Rate() : 0; }
@@ -167,6 +178,30 @@ bool DSHasDevice() { return g_lpDS && g_lpDS->HasDevice(); }
 
 void DSRenderMix(int16_t* out, size_t frames) {
     if (g_lpDS) g_lpDS->Render(out, frames);
+}
+
+void DSHeadlessTick() {
+    if (!g_lpDS || g_lpDS->HasDevice() || !host::Installed()) return;
+    const uint64_t rate = g_lpDS->GetMixer().Rate();
+    const size_t channels = static_cast<size_t>(g_lpDS->GetMixer().Channels());
+    uint64_t now = host::Get().NowMs();
+    uint64_t due = now > g_mixStartMs ? (now - g_mixStartMs) * rate / 1000 : 0;
+    if (due <= g_mixFrames) return;
+    // A long jump of the virtual clock renders its last ten seconds only.
+    uint64_t todo = due - g_mixFrames;
+    if (todo > rate * 10) todo = rate * 10;
+    g_mixFrames = due;
+    const size_t keep = static_cast<size_t>(rate * 60) * channels;
+    size_t at = g_mixKept.size();
+    g_mixKept.resize(at + static_cast<size_t>(todo) * channels);
+    g_lpDS->Render(g_mixKept.data() + at, static_cast<size_t>(todo));
+    if (g_mixKept.size() > keep)
+        g_mixKept.erase(g_mixKept.begin(), g_mixKept.begin() + static_cast<std::ptrdiff_t>(g_mixKept.size() - keep));
+}
+
+void DSTakeMix(std::vector<int16_t>& out) {
+    out = std::move(g_mixKept);
+    g_mixKept.clear();
 }
 
 // --- groups ----------------------------------------------------------------------------

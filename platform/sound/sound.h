@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
+
+#include "host/core/winconst.h"
 
 // --- sound numbers -------------------------------------------------------------
 enum SoundNumber {
@@ -47,7 +50,7 @@ constexpr int SOUND_GROUP_COUNT = 31;
 
 // The window handle the sound layer is given; the host has one main window,
 // so it is only passed along.
-using SoundWindow = const void*;
+using SoundWindow = HWND;
 
 // --- wave data -------------------------------------------------------------------
 // The format block of a wave file: the 18 bytes of the "fmt " chunk at most,
@@ -139,6 +142,14 @@ int DSMixChannels();
 void DSRenderMix(int16_t* out, size_t frames);
 // True while the sound output has an audio device.
 bool DSHasDevice();
+// Headless host: renders the mix from where it stopped up to the host's
+// clock, as a device would have played it, so music ends and posts its
+// notice in virtual time. The frame loop calls it once a frame; with a
+// device it does nothing. The rendered mix is kept for DSTakeMix (at most
+// the last minute).
+void DSHeadlessTick();
+// Moves the mix kept by DSHeadlessTick into out (DSMixChannels() samples a frame).
+void DSTakeMix(std::vector<int16_t>& out);
 
 // Debug-log lines of the sound layer also go here (tests); null: none.
 using SoundLogSink = void (*)(const char* line);

@@ -5,10 +5,7 @@
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_internal.h"
 
-#if __has_include("platform/log/log.h")
 #include "platform/log/log.h"
-#define SOUND_HAVE_LOG 1
-#endif
 
 namespace {
 SoundLogSink g_sink = nullptr;
@@ -25,9 +22,7 @@ void DebugLine(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
     if (g_sink) g_sink(text);
-#ifdef SOUND_HAVE_LOG
     DebugLog(text);
-#endif
 }
 
 void ReportLine(const char* format, ...) {
@@ -37,11 +32,7 @@ void ReportLine(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
     if (g_sink) g_sink(text);
-#ifdef SOUND_HAVE_LOG
     ReportLogF("%s", text);
-#else
-    std::fprintf(stderr, "%s\n", text);
-#endif
 }
 
 } // namespace sound_internal

@@ -234,3 +234,33 @@ TEST_F(MidiMix, OnlyARegularFileIsOpened) {
     EXPECT_EQ(PlayMidi(&g_Midi, 0, 0, file_.c_str(), 0, 0), 1);
     EXPECT_EQ(g_Midi.nTrackId, 0);
 }
+
+#include "host/core/headless.h"
+
+// The headless frame loop: the mix follows the virtual clock, so the music
+// ends and loops in virtual time, and the sounds are kept for the test.
+TEST_F(MidiMix, HeadlessTickFollowsTheVirtualClock) {
+    DS_Release();
+    EndMusic();
+    host::Install(std::make_unique<host::headless::HeadlessHost>(host::headless::Script{}));
+    ASSERT_TRUE(DS_Init(nullptr, 22050, 8, 1));
+    StartMusic();
+    ASSERT_EQ(PlayMidi(&g_Midi, 0, 0, file_.c_str(), 0, 0), 1);
+    int notices = 0;
+    for (int frame = 0; frame < 150; ++frame) { // 2.5 s at 60 frames a second
+        host::Sleep(frame % 3 == 2 ? 16 : 17);
+        DSHeadlessTick();
+        host::Message m;
+        while (host::PeekMessage(m))
+            if (m.msg == MM_MCINOTIFY) {
+                ++notices;
+                OnMidiNotify(m.wParam, m.lParam);
+            }
+    }
+    EXPECT_EQ(notices, 2);
+    std::vector<int16_t> kept;
+    DSTakeMix(kept);
+    EXPECT_EQ(kept.size(), static_cast<size_t>(DSMixRate()) * 2500 / 1000 * DSMixChannels());
+    DS_Release();
+    host::Uninstall();
+}

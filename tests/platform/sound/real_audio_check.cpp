@@ -1,0 +1,126 @@
+// Plays a sound effect and a piece of music through the real host's SDL
+// audio device and measures what the device was given. Run with SDL's disk
+// driver (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE=<file>): SDL writes the
+// device's output to the file, raw 16-bit stereo at the mix rate.
+//
+// real_audio_check <recording> [wave file] [midi file]
+// Without files it makes its own: a 0.3 s tone and a 1 s piece.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/core/host.h"
+#include "host/win/sdl_host.h"
+#include "platform/sound/midi.h"
+#include "platform/sound/sound.h"
+#include "tests/host/audio/midi_fixture.h"
+
+namespace {
+
+void WriteFile(const std::string& p, const std::vector<uint8_t>& b) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+// 0.3 s of a 440 Hz square wave, 22050 Hz 8-bit mono, as the game's sounds are.
+std::vector<uint8_t> ToneWave() {
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 6615; ++i) data.push_back((i / 25) % 2 ? 200 : 56);
+    auto le32 = [](std::vector<uint8_t>& o, uint32_t v) {
+        for (int k = 0; k < 4; ++k) o.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    };
+    std::vector<uint8_t> w = {'R', 'I', 'F', 'F'};
+    le32(w, 36 + static_cast<uint32_t>(data.size()));
+    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0});
+    le32(w, 22050);
+    le32(w, 22050);
+    w.insert(w.end(), {1, 0, 8, 0, 'd', 'a', 't', 'a'});
+    le32(w, static_cast<uint32_t>(data.size()));
+    w.insert(w.end(), data.begin(), data.end());
+    return w;
+}
+
+// Loudness (RMS of both channels, full scale 32768) of [from, to) seconds.
+double Rms(const std::vector<int16_t>& s, uint32_t rate, double from, double to) {
+    size_t a = static_cast<size_t>(from * rate) * 2, b = static_cast<size_t>(to * rate) * 2;
+    if (b > s.size()) b = s.size();
+    if (a >= b) return 0;
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += static_cast<double>(s[i]) * s[i];
+    return std::sqrt(sum / static_cast<double>(b - a));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: real_audio_check <recording> [wave] [midi]\n");
+        return 2;
+    }
+    std::string recording = argv[1];
+    std::string wave = argc > 2 ? argv[2] : "real_audio_check.wav";
+    std::string midi = argc > 3 ? argv[3] : "real_audio_check.mid";
+    if (argc <= 2) WriteFile(wave, ToneWave());
+    if (argc <= 3) WriteFile(midi, midi_fixture::OneSecond());
+
+    host::Install(host::win::CreateSdlHost());
+    if (host::Get().Kind() != host::Backend::Real) return 2;
+    if (!DS_Init(host::MainWindowHandle(), 22050, 8, 1)) return 1;
+    if (!DSHasDevice()) {
+        std::fprintf(stderr, "no audio device\n");
+        return 1;
+    }
+    uint32_t rate = DSMixRate();
+    SoundGroup g{};
+    if (!DSCreateBufferGropeFromFile(&g, wave.c_str(), 1, 0)) {
+        std::fprintf(stderr, "wave not made\n");
+        return 1;
+    }
+    MidiEnable(&g_Midi);
+    ResizeSound(&g_Midi, 1);
+    g_Midi.nTrackId = -1;
+
+    // 0.0 s: the sound effect; 0.5 s: the music, looping through the notice.
+    DSPlay(&g, 0);
+    int notices = 0;
+    uint32_t start = host::timeGetTime();
+    bool musicStarted = false;
+    while (host::timeGetTime() - start < 3000) {
+        if (!musicStarted && host::timeGetTime() - start >= 500) {
+            if (!PlayMidi(&g_Midi, 0, 0, midi.c_str(), 0, 0)) std::fprintf(stderr, "music not opened\n");
+            musicStarted = true;
+        }
+        host::Message m;
+        while (host::PeekMessage(m))
+            if (m.msg == MM_MCINOTIFY) {
+                ++notices;
+                OnMidiNotify(m.wParam, m.lParam);
+            }
+        host::Sleep(5);
+    }
+    DSReleaseBufferGroup(&g);
+    DS_Release();
+    MidiRelease(&g_Midi);
+    MidiDisable(&g_Midi); // closes the device: the recording is complete
+    host::Uninstall();
+
+    std::ifstream in(recording, std::ios::binary);
+    std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> s(raw.size() / 2);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * i]) | (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
+    // The recording starts when the device opens; the effect starts the test.
+    size_t first = 0;
+    while (first < s.size() && std::abs(s[first]) < 1000) ++first;
+    double t0 = static_cast<double>(first / 2) / rate;
+    double effect = Rms(s, rate, t0 + 0.02, t0 + 0.28), gap = Rms(s, rate, t0 + 0.33, t0 + 0.45),
+           music = Rms(s, rate, t0 + 0.7, t0 + 1.4);
+    std::printf("recorded %.2f s at %u Hz, effect from %.2f s; loudness (of 32768): effect %.0f, "
+                "gap %.0f, music %.0f; notices %d\n",
+                static_cast<double>(s.size()) / 2 / rate, rate, t0, effect, gap, music, notices);
+    bool ok = effect > 3000 && gap < 100 && music > 300 && notices >= 1;
+    std::printf(ok ? "audible ok\n" : "audible FAILED\n");
+    return ok ? 0 : 1;
+}
