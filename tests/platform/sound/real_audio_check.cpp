@@ -5,6 +5,7 @@
 //
 // real_audio_check <recording> [wave file] [midi file]
 // Without files it makes its own: a 0.3 s tone and a 1 s piece.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,13 +83,13 @@ int main(int argc, char** argv) {
     ResizeSound(&g_Midi, 1);
     g_Midi.nTrackId = -1;
 
-    // 0.0 s: the sound effect; 0.5 s: the music, looping through the notice.
+    // 0.0 s: the sound effect; 1.0 s: the music, looping through the notice.
     DSPlay(&g, 0);
     int notices = 0;
     uint32_t start = host::timeGetTime();
     bool musicStarted = false;
-    while (host::timeGetTime() - start < 3000) {
-        if (!musicStarted && host::timeGetTime() - start >= 500) {
+    while (host::timeGetTime() - start < 3500) {
+        if (!musicStarted && host::timeGetTime() - start >= 1000) {
             if (!PlayMidi(&g_Midi, 0, 0, midi.c_str(), 0, 0)) std::fprintf(stderr, "music not opened\n");
             musicStarted = true;
         }
@@ -115,8 +116,12 @@ int main(int argc, char** argv) {
     size_t first = 0;
     while (first < s.size() && std::abs(s[first]) < 1000) ++first;
     double t0 = static_cast<double>(first / 2) / rate;
-    double effect = Rms(s, rate, t0 + 0.02, t0 + 0.28), gap = Rms(s, rate, t0 + 0.33, t0 + 0.45),
-           music = Rms(s, rate, t0 + 0.7, t0 + 1.4);
+    // The device may run behind the wall clock when rendering is slow (as
+    // under the sanitizers), so the music is found by its loudness: the
+    // loudest tenth of a second after the gap.
+    double effect = Rms(s, rate, t0 + 0.02, t0 + 0.28), gap = Rms(s, rate, t0 + 0.32, t0 + 0.42), music = 0;
+    for (double t = t0 + 0.5; t + 0.1 < static_cast<double>(s.size()) / 2 / rate; t += 0.1)
+        music = std::max(music, Rms(s, rate, t, t + 0.1));
     std::printf("recorded %.2f s at %u Hz, effect from %.2f s; loudness (of 32768): effect %.0f, "
                 "gap %.0f, music %.0f; notices %d\n",
                 static_cast<double>(s.size()) / 2 / rate, rate, t0, effect, gap, music, notices);
