@@ -16,7 +16,7 @@ struct FileDialogRequest {
     bool save = false;
     std::string initialDir;   // CP932, relative to the current folder
     std::string title;        // CP932
-    std::string filter;       // CP932, "label\0pattern;pattern\0label\0..." as one string with NULs
+    std::string filter;       // CP932, "label\0pattern;pattern\0label\0pattern" (one NUL between pieces, none at the end)
     std::string defExt;       // CP932, without the dot; may be empty
     std::string initialName;  // CP932; save dialog with bKeepName
 };

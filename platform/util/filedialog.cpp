@@ -14,12 +14,13 @@ FileDialogPaletteHook g_before = nullptr, g_after = nullptr;
 
 std::string Str(const char* s) { return s ? std::string(s, strnlen(s, 4096)) : std::string(); }
 
-// The filter runs up to its double NUL.
+// The filter runs up to its double NUL; the pieces keep one NUL between
+// them, without the last piece's terminator.
 std::string Filter(const char* f) {
     std::string out;
-    if (!f) return out;
+    if (!f || !f[0]) return out;
     for (size_t i = 0; i < 8192; ++i) {
-        if (f[i] == 0 && (i == 0 || f[i - 1] == 0)) break;
+        if (f[i] == 0 && f[i + 1] == 0) break;
         out += f[i];
     }
     return out;
