@@ -1,0 +1,260 @@
+#include "host/video/blit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace host::video {
+namespace {
+
+inline int FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return static_cast<int>(q);
+}
+inline int Wrap(int v, int n) {
+    if (n <= 0) return 0;
+    v %= n;
+    return v < 0 ? v + n : v;
+}
+
+inline uint32_t Mul255(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
+
+inline uint32_t BlendArgb(uint32_t s, uint32_t d, uint32_t a) {
+    uint32_t ia = 255 - a;
+    uint32_t r = (((s >> 16) & 255) * a + ((d >> 16) & 255) * ia + 127) / 255;
+    uint32_t g = (((s >> 8) & 255) * a + ((d >> 8) & 255) * ia + 127) / 255;
+    uint32_t b = ((s & 255) * a + (d & 255) * ia + 127) / 255;
+    uint32_t al = (a * a + (d >> 24) * ia + 127) / 255;
+    return al << 24 | r << 16 | g << 8 | b;
+}
+
+inline uint32_t Combine(int op, uint32_t t, uint32_t dif, bool alpha) {
+    switch (op) {
+    case kOpSelectArg1: return t;
+    case kOpModulate:
+        if (alpha) return Mul255(t >> 24, dif >> 24) << 24;
+        return Mul255((t >> 16) & 255, (dif >> 16) & 255) << 16 | Mul255((t >> 8) & 255, (dif >> 8) & 255) << 8 |
+               Mul255(t & 255, dif & 255);
+    case kOpSelectArg2:
+    case kOpDisable:
+    default: return dif;
+    }
+}
+
+template <class P> inline void PutBlended(P* d, uint32_t argb, PixelFormat f) {
+    uint32_t a = argb >> 24;
+    if (a == 0) return;
+    if (a == 255) { *d = static_cast<P>(FromArgb(argb, f)); return; }
+    *d = static_cast<P>(FromArgb(BlendArgb(argb, ToArgb(*d, f), a), f));
+}
+
+std::vector<int>& ColumnTable() {
+    thread_local std::vector<int> t;
+    return t;
+}
+
+} // namespace
+
+void CopyRect(PixelBuffer& dst, int dx, int dy, const PixelBuffer& src, int sx, int sy, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    int bpp = dst.BytesPerPixel();
+    size_t n = static_cast<size_t>(w) * bpp;
+    bool same = &dst == &src;
+    for (int i = 0; i < h; ++i) {
+        int r = (same && dy > sy) ? h - 1 - i : i;  // overlapping copies within one buffer
+        uint8_t* d = dst.Row<uint8_t>(dy + r) + static_cast<size_t>(dx) * bpp;
+        const uint8_t* s = src.Row<uint8_t>(sy + r) + static_cast<size_t>(sx) * bpp;
+        std::memmove(d, s, n);
+    }
+}
+
+namespace {
+template <class P> void CopyKeyedT(PixelBuffer& dst, int dx, int dy, const PixelBuffer& src, int sx, int sy, int w, int h, P key) {
+    for (int i = 0; i < h; ++i) {
+        P* d = dst.Row<P>(dy + i) + dx;
+        const P* s = src.Row<P>(sy + i) + sx;
+        for (int j = 0; j < w; ++j) {
+            P v = s[j];
+            if (v != key) d[j] = v;
+        }
+    }
+}
+template <class P>
+void StretchT(PixelBuffer& dst, int dx, int dy, int dw, int dh, const PixelBuffer& src, int sx, int sy, int sw, int sh, bool keyed,
+              P key) {
+    auto& cols = ColumnTable();
+    cols.resize(static_cast<size_t>(dw));
+    for (int j = 0; j < dw; ++j) cols[j] = sx + FloorDiv(int64_t(2 * j + 1) * sw, int64_t(2) * dw);
+    for (int i = 0; i < dh; ++i) {
+        int ty = sy + FloorDiv(int64_t(2 * i + 1) * sh, int64_t(2) * dh);
+        const P* s = src.Row<P>(ty);
+        P* d = dst.Row<P>(dy + i) + dx;
+        if (keyed) {
+            for (int j = 0; j < dw; ++j) {
+                P v = s[cols[j]];
+                if (v != key) d[j] = v;
+            }
+        } else {
+            for (int j = 0; j < dw; ++j) d[j] = s[cols[j]];
+        }
+    }
+}
+template <class P> void FillT(PixelBuffer& dst, int x, int y, int w, int h, P v) {
+    for (int i = 0; i < h; ++i) std::fill_n(dst.Row<P>(y + i) + x, w, v);
+}
+} // namespace
+
+void CopyRectKeyed(PixelBuffer& dst, int dx, int dy, const PixelBuffer& src, int sx, int sy, int w, int h, uint32_t key) {
+    if (w <= 0 || h <= 0) return;
+    switch (dst.BytesPerPixel()) {
+    case 1: CopyKeyedT<uint8_t>(dst, dx, dy, src, sx, sy, w, h, static_cast<uint8_t>(key)); break;
+    case 2: CopyKeyedT<uint16_t>(dst, dx, dy, src, sx, sy, w, h, static_cast<uint16_t>(key)); break;
+    default: CopyKeyedT<uint32_t>(dst, dx, dy, src, sx, sy, w, h, key); break;
+    }
+}
+
+void StretchRect(PixelBuffer& dst, int dx, int dy, int dw, int dh, const PixelBuffer& src, int sx, int sy, int sw, int sh, bool keyed,
+                 uint32_t key) {
+    if (dw <= 0 || dh <= 0 || sw == 0 || sh == 0) return;
+    switch (dst.BytesPerPixel()) {
+    case 1: StretchT<uint8_t>(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, keyed, static_cast<uint8_t>(key)); break;
+    case 2: StretchT<uint16_t>(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, keyed, static_cast<uint16_t>(key)); break;
+    default: StretchT<uint32_t>(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, keyed, key); break;
+    }
+}
+
+void FillRect(PixelBuffer& dst, int x, int y, int w, int h, uint32_t raw) {
+    if (w <= 0 || h <= 0) return;
+    switch (dst.BytesPerPixel()) {
+    case 1: FillT<uint8_t>(dst, x, y, w, h, static_cast<uint8_t>(raw)); break;
+    case 2: FillT<uint16_t>(dst, x, y, w, h, static_cast<uint16_t>(raw)); break;
+    default: FillT<uint32_t>(dst, x, y, w, h, raw); break;
+    }
+}
+
+void ClearRect(PixelBuffer& dst, int x, int y, int w, int h, uint32_t argb) {
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = std::min(x + w, dst.Width()), y1 = std::min(y + h, dst.Height());
+    if (x0 >= x1 || y0 >= y1) return;
+    FillRect(dst, x0, y0, x1 - x0, y1 - y0, FromArgb(argb, dst.Format()));
+}
+
+namespace {
+
+// Texture sampled pixel as ARGB8888.
+inline uint32_t Texel(const PixelBuffer& t, int x, int y) { return ToArgb(t.Get(x, y), t.Format()); }
+
+template <class P> void QuadSolid(PixelBuffer& dst, int x0, int y0, int x1, int y1, uint32_t c, bool blend) {
+    PixelFormat f = dst.Format();
+    uint32_t a = c >> 24;
+    if (!blend || a == 255) {
+        FillT<P>(dst, x0, y0, x1 - x0, y1 - y0, static_cast<P>(FromArgb(c, f)));
+        return;
+    }
+    if (a == 0) return;
+    for (int y = y0; y < y1; ++y) {
+        P* d = dst.Row<P>(y);
+        for (int x = x0; x < x1; ++x) d[x] = static_cast<P>(FromArgb(BlendArgb(c, ToArgb(d[x], f), a), f));
+    }
+}
+
+// Texture alpha only, white diffuse: the common sprite and tile case.
+bool PlainTexture(const Quad& q) {
+    if (q.diffuse != 0xFFFFFFFFu || !q.blend) return false;
+    bool colorTex = q.colorOp == kOpModulate || q.colorOp == kOpSelectArg1;
+    bool alphaOk = q.alphaOp == kOpModulate || q.alphaOp == kOpSelectArg1 || q.alphaOp == kOpDisable;
+    return colorTex && alphaOk;
+}
+
+} // namespace
+
+void DrawQuad(PixelBuffer& dst, const Quad& q) {
+    if (q.w <= 0 || q.h <= 0 || dst.Empty()) return;
+    int x0 = std::max(q.x, 0), y0 = std::max(q.y, 0);
+    int x1 = std::min(q.x + q.w, dst.Width()), y1 = std::min(q.y + q.h, dst.Height());
+    if (x0 >= x1 || y0 >= y1) return;
+    PixelFormat df = dst.Format();
+    int dbpp = dst.BytesPerPixel();
+
+    if (!q.tex || q.tex->Empty()) {
+        if (!q.tex) {
+            if (dbpp == 4) QuadSolid<uint32_t>(dst, x0, y0, x1, y1, q.diffuse, q.blend);
+            else if (dbpp == 2) QuadSolid<uint16_t>(dst, x0, y0, x1, y1, q.diffuse, q.blend);
+        }
+        return;
+    }
+    const PixelBuffer& t = *q.tex;
+    int tw = t.Width(), th = t.Height();
+    PixelFormat tf = t.Format();
+    bool unscaledX = q.sw == q.w, unscaledY = q.sh == q.h;
+
+    auto& cols = ColumnTable();
+    cols.resize(static_cast<size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x) {
+        int j = x - q.x;
+        int u = unscaledX ? q.sx + j : q.sx + FloorDiv(int64_t(2 * j + 1) * q.sw, int64_t(2) * q.w);
+        cols[x - x0] = Wrap(u, tw);
+    }
+    bool contiguous = unscaledX && cols.back() - cols.front() == x1 - x0 - 1;
+    bool plain = PlainTexture(q);
+    bool opaque = q.alphaOp == kOpDisable;  // alpha from the white diffuse
+
+    for (int y = y0; y < y1; ++y) {
+        int i = y - q.y;
+        int v = unscaledY ? q.sy + i : q.sy + FloorDiv(int64_t(2 * i + 1) * q.sh, int64_t(2) * q.h);
+        v = Wrap(v, th);
+        if (plain && tf == PixelFormat::ARGB8888 && dbpp == 4) {
+            const uint32_t* s = t.Row<uint32_t>(v);
+            uint32_t* d = dst.Row<uint32_t>(y);
+            uint32_t keepMask = df == PixelFormat::XRGB8888 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+            if (opaque) {
+                if (contiguous) {
+                    const uint32_t* sp = s + cols.front();
+                    for (int x = x0; x < x1; ++x) d[x] = (sp[x - x0] | 0xFF000000u) & keepMask;
+                } else {
+                    for (int x = x0; x < x1; ++x) d[x] = (s[cols[x - x0]] | 0xFF000000u) & keepMask;
+                }
+                continue;
+            }
+            const uint32_t* sp = contiguous ? s + cols.front() : nullptr;
+            for (int x = x0; x < x1; ++x) {
+                uint32_t c = sp ? sp[x - x0] : s[cols[x - x0]];
+                uint32_t a = c >> 24;
+                if (a == 255) d[x] = c & keepMask;
+                else if (a != 0) d[x] = BlendArgb(c, ToArgb(d[x], df), a) & keepMask;
+            }
+            continue;
+        }
+        if (plain && tf == PixelFormat::ARGB1555 && dbpp == 2) {
+            const uint16_t* s = t.Row<uint16_t>(v);
+            uint16_t* d = dst.Row<uint16_t>(y);
+            bool to565 = df == PixelFormat::RGB565;
+            for (int x = x0; x < x1; ++x) {
+                uint16_t c = s[cols[x - x0]];
+                if (!(c & 0x8000) && !opaque) continue;
+                if (to565) d[x] = static_cast<uint16_t>(((c & 0x7C00) << 1) | ((c & 0x03E0) << 1) | (c & 0x1F));
+                else d[x] = static_cast<uint16_t>(c | 0x8000);
+            }
+            continue;
+        }
+        // General pipeline.
+        for (int x = x0; x < x1; ++x) {
+            uint32_t tex = Texel(t, cols[x - x0], v);
+            uint32_t rgb = Combine(q.colorOp, tex, q.diffuse, false) & 0x00FFFFFFu;
+            uint32_t a = Combine(q.alphaOp, tex, q.diffuse, true) & 0xFF000000u;
+            uint32_t c = rgb | a;
+            if (dbpp == 4) {
+                uint32_t* d = dst.Row<uint32_t>(y) + x;
+                if (!q.blend) *d = FromArgb(c, df);
+                else PutBlended(d, c, df);
+            } else if (dbpp == 2) {
+                uint16_t* d = dst.Row<uint16_t>(y) + x;
+                if (!q.blend) *d = static_cast<uint16_t>(FromArgb(c, df));
+                else PutBlended(d, c, df);
+            }
+        }
+    }
+}
+
+} // namespace host::video

@@ -1,0 +1,96 @@
+#include "tests/platform/gfx/gfx_fixture.h"
+
+#include <cstdlib>
+
+#include "host/video/present.h"
+#include "platform/gfx/font.h"
+#include "platform/gfx/screen.h"
+
+TEST(Device, FailedDirect3DFallsBackToDirectDrawWithItsOwnFormat) {
+    GfxEnv env({"D3D24", 1, 24, 0}, false);
+    EXPECT_FALSE(DDInit(1, nullptr, 640, 480, 24, 0, 0, 1, 60, 0, g_Surface, g_BitmapList, SURFACE_MAX, 0));
+    DDRelease();
+    EXPECT_EQ(lpDTCon, nullptr);
+    // A 16-bit Direct3D attempt leaves its shifts behind; DirectDraw starts from zero.
+    g_SurfaceFormat = RGBFormat{10, 5, 0, 15, 31, 31, 31, 1};
+    ASSERT_TRUE(DDInit(0, nullptr, 640, 480, 16, 0, 0, 1, 60, 0, g_Surface, g_BitmapList, SURFACE_MAX, 0));
+    EXPECT_EQ(g_SurfaceFormat.nRShift, 11);
+    EXPECT_EQ(g_SurfaceFormat.nGShift, 5);
+    EXPECT_EQ(g_SurfaceFormat.nBShift, 0);
+    EXPECT_EQ(g_SurfaceFormat.nGMask, 63);
+    EXPECT_NE(g_lpDDCon, nullptr);
+}
+
+TEST(Device, TextureSizeRules) {
+    GfxEnv env({"D3D32", 1, 32, 0});
+    int w = 640, h = 480;
+    lpDTCon->bPow2 = 1;
+    lpDTCon->bSquareOnly = 1;
+    D3DAdjustTextureSize(&w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 1024);
+    lpDTCon->bSquareOnly = 0;
+    w = 640, h = 480;
+    D3DAdjustTextureSize(&w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 512);
+    w = h = 256;
+    D3DAdjustTextureSize(&w, &h);
+    EXPECT_EQ(w, 256);
+    lpDTCon->bPow2 = 0;
+    EXPECT_FALSE(D3DCheckTextureSize(9000, 10));
+    EXPECT_TRUE(D3DCheckTextureSize(640, 480));
+}
+
+TEST(Device, BitmapListAndSharedLinks) {
+    GfxEnv env({"D3D32", 1, 32, 0});
+    EXPECT_STREQ(g_BitmapList[SURFACE_CHARA2_SYS_REV].file, "bmp\\Character2.bmp");
+    EXPECT_EQ(g_BitmapList[SURFACE_CHARA2_SYS_REV].revW, 32);
+    EXPECT_EQ(g_BitmapList[SURFACE_WORK1].memType, 2);
+    EXPECT_EQ(g_Surface[SURFACE_SHOT_SYS].lpBase, &g_Surface[SURFACE_SHOT]);
+    EXPECT_EQ(g_Surface[SURFACE_ITEM_SYS].lpBase, &g_Surface[SURFACE_ITEM]);
+    EXPECT_EQ(g_Surface[SURFACE_BLOCK].lpBase, nullptr);
+    SD* p = &g_Surface[SURFACE_CHARA1_REV];
+    DDResolveAlias(&p);
+    EXPECT_EQ(p, &g_Surface[SURFACE_CHARA1]);
+}
+
+TEST(Device, MissingPictureIsRefusedWithItsName) {
+    GfxEnv env({"DD32", 0, 32, 0});
+    auto& hh = static_cast<host::headless::HeadlessHost&>(host::Get());
+    int n = SURFACE_ITEM;
+    EXPECT_FALSE(DDCreateSurfaceFromBitmapList(g_Surface, &n, 1));
+    auto boxes = hh.MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find("bmp\\Item.bmp"), std::string::npos);
+}
+
+TEST(Device, TooSmallPalettePictureIsRefused) {
+    GfxEnv env({"DD32", 0, 32, 0});
+    EXPECT_TRUE(DDLoadPaletteFromFile(g_Palette, "bmp\\Block.bmp"));
+    EXPECT_FALSE(DDLoadPaletteFromFile(g_Palette, "bmp\\Back_Way.bmp")) << "20 rows cannot hold the swatches";
+    EXPECT_FALSE(DDLoadPaletteFromFile(g_Palette, "bmp\\Missing.bmp"));
+}
+
+// A readable picture of a frame: blocks, sprites, bitmap text and Font text,
+// presented through the headless host and written as PNG.
+TEST(Device, HeadlessFrameCapture) {
+    GfxEnv env({"D3D32", 1, 32, 0});
+    for (int s : {SURFACE_BLOCK, SURFACE_CHARA1, SURFACE_CHARA1_REV, SURFACE_FONT16, SURFACE_DEBUG}) ASSERT_TRUE(env.Make(s));
+    ASSERT_EQ(CreateFontTable(&g_Font, &g_FontDesc, 1), 1);
+    DDClear(&g_sdBackBuffer, 3);
+    for (int x = 0; x < 640; x += 32) DDBltFast(&g_sdBackBuffer, x, 448, 32, 32, &g_Surface[SURFACE_BLOCK], 32, 0, 1);
+    for (int i = 0; i < 8; ++i)
+        DDBltFast(&g_sdBackBuffer, 40 + i * 70, 380, 32, 32, &g_Surface[i % 2 ? SURFACE_CHARA1 : SURFACE_CHARA1_REV], 0, 0, 1);
+    DDDrawText(&g_sdBackBuffer, 20, 20, 8, 16, &g_Surface[SURFACE_DEBUG], "FPS 60 ^\xBB\xDD\xCC\xDF\xD9");
+    DDFillRect(&g_sdBackBuffer, 20, 60, 400, 40, 1);
+    g_Font.Draw(&g_sdBackBuffer, 30, 70, "\x83\x51\x81\x5B\x83\x80 Game text");  // ゲーム
+    ASSERT_TRUE(D3DPresent(60, 0, nullptr));
+    const auto& last = host::Get().LastFrame();
+    ASSERT_EQ(last.size(), 640u * 480u);
+    EXPECT_EQ(last[460 * 640 + 10], CodedColour(11));
+    const char* dir = std::getenv("GAME_DIR");
+    std::string path = std::string(dir ? dir : "/tmp") + "/gfx_headless_frame.png";
+    EXPECT_TRUE(host::video::WritePng(path, last.data(), 640, 480));
+    g_Font.Release();
+}
