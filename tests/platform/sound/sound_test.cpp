@@ -3,13 +3,40 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/text/cp932.h"
+
+// Counts the allocations of this test program, to show that triggers make
+// none. Every plain form is replaced, so each pair matches.
+static std::atomic<long> g_allocations{0};
+static void* CountedAlloc(std::size_t n) noexcept {
+    ++g_allocations;
+    return std::malloc(n ? n : 1);
+}
+void* operator new(std::size_t n) {
+    if (void* p = CountedAlloc(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return CountedAlloc(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return CountedAlloc(n); }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -295,4 +322,26 @@ TEST_F(SoundTest, TheThirtyOneGroupsLoadFromTheWaveFolder) {
     DSPlay(&g_SoundGroup[SOUND_SWORD], 0); // ソ has a 0x5C trail byte
     EXPECT_EQ(Render(1)[0], 6);
     std::filesystem::current_path(old);
+}
+
+TEST_F(SoundTest, TriggersAllocateNothing) {
+    ASSERT_TRUE(DS_Init(nullptr, 22050, 8, 1));
+    SoundGroup g{};
+    ASSERT_TRUE(DSCreateBufferGropeFromFile(&g, Write("t.wav", Wave16(Ramp(1000, 1))).c_str(), 4, 0));
+    std::vector<int16_t> out(256 * DSMixChannels());
+    struct Dir {
+        uint16_t wDir;
+    } dir{15};
+    g_SoundGroup[SOUND_CURSOR] = g;
+    long before = g_allocations.load();
+    for (int i = 0; i < 500; ++i) {
+        DSPlay(&g, 0);
+        DSSetVolume(&g, i % 4, -(i % 7) * 100, 1);
+        DSGetVolume(&g, i % 4);
+        DSPlayCursorSound(dir, 3, SOUND_CURSOR);
+        if (i % 50 == 0) DSRenderMix(out.data(), 256);
+    }
+    EXPECT_EQ(g_allocations.load(), before);
+    g_SoundGroup[SOUND_CURSOR] = SoundGroup{};
+    DSReleaseBufferGroup(&g);
 }
