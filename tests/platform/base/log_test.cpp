@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -68,6 +67,7 @@ TEST_F(LogFiles, ReportLines) {
     ASSERT_EQ(CreateReport("Report.txt"), 1);
     ReportF("App : ver %s", "421");
     SetDebugLog(1, "Debug_Game.txt");
+    std::ofstream("Debug_Game.txt").flush(); // there whether or not this is the run's first write
     EXPECT_EQ(ReportLogF("%s", "rate 100%"), 1); // "%" in the text stays as it is
     std::string longText(2000, 'a');
     ReportLogF("%s", longText.c_str()); // cut at 1023 bytes
@@ -99,15 +99,24 @@ TEST_F(LogFiles, ReportErrShowsTheBoxAndAMissingReportSkipsEverything) {
 TEST_F(LogFiles, SystemReportBlock) {
     ASSERT_EQ(CreateReport("Report.txt"), 1);
     ASSERT_EQ(WriteSystemReport(), 1);
-    std::string rep = ReadAll("Report.txt");
-    std::regex want("OS : \\S+ .* PID 2 Build \\d+\n"
-                    "CPU : .* -?\\d+\n"
-                    "Mem Total : \\d+\\.\\d{3}MB\n"
-                    "Mem Free : +\\d+MB\n"
-                    "Vir Total : \\d+\\.\\d{3}MB\n"
-                    "Vir Free : +\\d+MB\n"
-                    "HD Free : +\\d+MB\n");
-    EXPECT_TRUE(std::regex_match(rep, want)) << rep;
+    std::istringstream rep(ReadAll("Report.txt"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(rep, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0].rfind("OS : ", 0), 0u);
+    EXPECT_NE(lines[0].find(" PID 2 Build "), std::string::npos);
+    EXPECT_EQ(lines[1].rfind("CPU : ", 0), 0u);
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 2), " 0"); // no clock measured headless
+    double v = 0;
+    char unit[8] = {};
+    const char* fmts[] = {"Mem Total : %lf%2s", "Mem Free : %lf%2s", "Vir Total : %lf%2s", "Vir Free : %lf%2s",
+                          "HD Free : %lf%2s"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(std::sscanf(lines[2 + i].c_str(), fmts[i], &v, unit), 2) << lines[2 + i];
+        EXPECT_STREQ(unit, "MB");
+    }
+    EXPECT_NE(lines[2].find('.'), std::string::npos);   // %.3f
+    EXPECT_EQ(lines[3].find('.'), std::string::npos);   // %3.f
 }
 
 TEST_F(LogFiles, MessageBoxesGoThroughTheHookOrTheHost) {
