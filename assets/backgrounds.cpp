@@ -1,0 +1,304 @@
+// The ten stage backgrounds (640 x 480, seamless side to side and, where
+// the scene allows, top to bottom) and the title picture.
+#include <cmath>
+
+#include "assets/art.h"
+#include "assets/sprite.h"
+
+namespace assets {
+
+namespace {
+
+constexpr int W = 640, H = 480;
+constexpr double kTau = 6.283185307179586;
+
+// Noise that wraps over the whole picture: cells of size 640/px by 480/py.
+double N(int x, int y, int px, int py, uint32_t seed) { return TileNoise(x * px / double(W), y * py / double(H), px, py, seed); }
+double Fbm(int x, int y, int px, int py, uint32_t seed) {
+    return 0.55 * N(x, y, px, py, seed) + 0.3 * N(x, y, px * 2, py * 2, seed + 1) + 0.15 * N(x, y, px * 4, py * 4, seed + 2);
+}
+uint32_t Hash(int x, int y, uint32_t s) {
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ s * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ (h >> 15);
+}
+// Ordered dither: chooses between two levels for a fraction.
+int Dither(double v, int x, int y) {
+    static const int m[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    double base = std::floor(v);
+    return int(base) + ((v - base) * 16 > m[y & 3][x & 3] ? 1 : 0);
+}
+double Wave(int x, double k) { return std::sin(x * kTau * k / W); }
+
+// Horizon line of rolling hills, periodic over 640.
+double Hills(int x, double base, double amp, int seed) {
+    return base + amp * (0.6 * Wave(x, 2 + seed % 2) + 0.3 * Wave(x + 97 * seed, 5) + 0.1 * Wave(x + 31 * seed, 11));
+}
+
+Image Grass(bool title) {
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double far = Hills(x, 300, 26, 1), near = Hills(x, 370, 22, 2);
+            uint8_t c;
+            if (y > near) {
+                double t = (y - near) / (H - near);
+                c = Shade(Ramp::Grass, Dither(5 - t * 3, x, y));
+                if (Hash(x / 3, y / 3, 7) % 97 == 0 && y > near + 6) c = (Hash(x, y, 9) % 2) ? pal::kWhite : Shade(Ramp::Pink, 6);
+                if (y < near + 2) c = Shade(Ramp::Grass, 6);
+            } else if (y > far) {
+                c = Shade(Ramp::Forest, Dither(4 - (y - far) / 60.0, x, y));
+                if (y < far + 2) c = Shade(Ramp::Forest, 5);
+            } else {
+                double t = y / far;
+                c = Shade(Ramp::Sky, Dither(4.5 + t * 2.4, x, y));
+                double cl = Fbm(x, y, 8, 6, 3) - (std::abs(y - 120) / 160.0);
+                if (cl > 0.42) c = cl > 0.5 ? pal::kWhite : Shade(Ramp::Ice, 7);
+            }
+            img.At(x, y) = c;
+        }
+    if (title) {
+        // A castle on the far hill and a sun.
+        Sprite s(W, H, 1.0);
+        s.Ellipse(540, 80, 34, 34, Paint::R(Ramp::Gold, 6));
+        double cx = 470, top = Hills(470, 300, 26, 1);
+        s.Rect(cx - 60, top - 70, cx + 60, top + 10, Paint::R(Ramp::Stone, 5));
+        for (int t = -1; t <= 1; ++t) {
+            s.Rect(cx + 55 * t - 14, top - 110, cx + 55 * t + 14, top + 10, Paint::R(Ramp::Stone, 5));
+            s.Poly({{cx + 55 * t - 18, top - 110}, {cx + 55 * t, top - 145}, {cx + 55 * t + 18, top - 110}}, Paint::R(Ramp::Red, 4));
+        }
+        s.Rect(cx - 12, top - 30, cx + 12, top + 10, Paint::F(pal::kOutline));
+        Image o = s.Render(true);
+        img.Blit(o, 0, 0);
+    }
+    return img;
+}
+
+Image Forest() {
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double leaf = Fbm(x, y, 10, 8, 21);
+            int lv = Dither(1.5 + leaf * 3, x, y);
+            uint8_t c = Shade(Ramp::Forest, lv);
+            // trunks: three layers of depth
+            for (int layer = 0; layer < 3; ++layer) {
+                int period = 160 - layer * 40, width = 14 + layer * 8;
+                int off = layer * 53;
+                int u = ((x + off + int(6 * std::sin(y * kTau * 2 / H + layer))) % period + period) % period;
+                if (u < width) {
+                    int l = layer + 1 + (u < 3 ? 1 : 0) - (u > width - 4 ? 1 : 0);
+                    c = Shade(Ramp::Wood, std::max(0, l));
+                }
+            }
+            if (leaf > 0.66) c = Shade(Ramp::Green, Dither(2 + (leaf - 0.66) * 12, x, y));
+            // light shafts
+            double shaft = Wave(x + y / 2, 3);
+            if (shaft > 0.96 && (x + y) % 3 == 0) c = Shade(Ramp::Grass, 6);
+            img.At(x, y) = c;
+        }
+    return img;
+}
+
+Image Underwater() {
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double caus = std::abs(N(x, y, 16, 12, 31) - N(x + 13, y + 7, 16, 12, 32));
+            int lv = caus < 0.04 ? 3 : caus < 0.09 ? 2 : 1;
+            if (Fbm(x, y, 6, 4, 33) < 0.35) lv = std::max(0, lv - 1);
+            uint8_t c = Shade(Ramp::CWater, (lv + (y / 120)) % 8 > 3 ? lv : lv);
+            c = Shade(lv >= 3 ? Ramp::Sky : Ramp::Blue, lv >= 3 ? 4 : lv + 1);
+            // bubbles
+            uint32_t h = Hash(x / 24, y / 24, 35);
+            int bx = (x / 24) * 24 + 4 + int(h % 16), by = (y / 24) * 24 + 4 + int((h >> 8) % 16);
+            double r = 1.5 + (h >> 16) % 3;
+            double d = std::hypot(x - bx, y - by);
+            if (h % 9 == 0 && d < r + 0.5) c = d > r - 1 ? Shade(Ramp::Ice, 7) : Shade(Ramp::Sky, 5);
+            // seaweed columns
+            int u = ((x + int(10 * std::sin(y * kTau * 3 / H))) % 128 + 128) % 128;
+            if (u < 6 && N(x, y, 5, 4, 36) > 0.45) c = Shade(Ramp::Teal, u < 2 ? 4 : 3);
+            img.At(x, y) = c;
+        }
+    return img;
+}
+
+Image Ruin() {
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            // dusk sky seen through a broken colonnade
+            double sky = y / double(H);
+            uint8_t c = Shade(Ramp::Orange, Dither(5.5 - sky * 3, x, y));
+            int u = x % 160;
+            bool column = u >= 20 && u < 60;
+            double breakTop = 120 + 80 * N(x / 160 * 160, 0, 4, 1, 41);
+            bool arch = y > 60 && y < 100 && (u >= 20 || u < 0);
+            if ((column && y > breakTop) || (arch && N(x, y, 8, 1, 42) > 0.45)) {
+                int lv = 3 + (u < 26) - (u > 54);
+                if (y % 40 == 0) lv = 1;
+                if (N(x, y, 32, 24, 43) > 0.7) lv += 1;
+                c = Shade(Ramp::Sand, lv);
+                if (N(x, y, 20, 16, 44) > 0.72) c = Shade(Ramp::Forest, 4);  // vines
+            }
+            // rubble wall at the bottom
+            if (y > 400 + 10 * Wave(x, 4)) {
+                c = Shade(Ramp::Stone, Dither(2 + Fbm(x, y, 24, 8, 45) * 3, x, y));
+            }
+            img.At(x, y) = c;
+        }
+    return img;
+}
+
+Image Space() {
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double neb = Fbm(x, y, 5, 4, 51);
+            uint8_t c = Shade(Ramp::Night, Dither(neb * 3, x, y));
+            if (neb > 0.62) c = Shade(Ramp::Purple, Dither((neb - 0.62) * 10, x, y));
+            uint32_t h = Hash(x, y, 52);
+            if (h % 500 == 0) c = pal::kWhite;
+            else if (h % 700 == 1) c = Shade(Ramp::Sky, 6);
+            else if (h % 900 == 2) c = Shade(Ramp::Gold, 6);
+            img.At(x, y) = c;
+        }
+    // a ringed planet and a big star
+    Sprite s(W, H, 1.0);
+    s.Ellipse(480, 140, 70, 14, Paint::R(Ramp::Sand, 5));
+    s.Ellipse(480, 140, 46, 46, Paint::R(Ramp::Teal, 4));
+    s.Rect(400, 140, 560, 156, Paint::None());
+    s.Ellipse(480, 140, 46, 46, Paint::R(Ramp::Teal, 4));
+    s.Poly({{410, 142}, {550, 142}, {552, 149}, {408, 149}}, Paint::R(Ramp::Sand, 6));
+    for (int i = 0; i < 4; ++i) s.Line(150, 330 - 10 + 20 * (i / 2), 150 + (i % 2 ? 10 : -10), 330, 1, Paint::F(pal::kWhite));
+    img.Blit(s.Render(false), 0, 0);
+    return img;
+}
+
+Image Cave() {
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double r = Fbm(x, y, 12, 9, 61);
+            int lv = Dither(0.5 + r * 3.5, x, y);
+            uint8_t c = Shade(Ramp::Stone, lv);
+            // stalactite bands, periodic
+            double stal = 40 + 30 * std::abs(Wave(x, 9)) + 20 * N(x, 0, 40, 1, 62) * 3;
+            int yy = y % 240;
+            if (yy < stal * 0.5 && N(x, 0, 40, 1, 63) > 0.3) c = Shade(Ramp::Stone, 1);
+            // crystals
+            uint32_t h = Hash(x / 40, y / 40, 64);
+            if (h % 7 == 0) {
+                int cx = (x / 40) * 40 + 20, cy = (y / 40) * 40 + 20;
+                if (std::abs(x - cx) * 3 + std::abs(y - cy) < 14) c = Shade(Ramp::Purple, 4 + (x < cx));
+            }
+            img.At(x, y) = c;
+        }
+    return img;
+}
+
+Image Castle() {
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            int row = y / 32, off = (row % 2) * 32;
+            int bx = (x + off) % 64, by = y % 32;
+            int lv = 2 + (N(x / 64 * 64 + off, row * 32, 10, 15, 71) > 0.5);
+            if (bx == 0 || by == 0) lv = 1;
+            else if (bx == 1 || by == 1) lv = 3;
+            uint8_t c = Shade(Ramp::Slate, lv);
+            // windows with a night sky and a torch between them
+            int wx = x % 160, wy = y % 240;
+            if (wx >= 60 && wx < 100 && wy >= 60 && wy < 150) {
+                bool archTop = wy < 80 && std::hypot(wx - 80, wy - 80) > 20;
+                if (!archTop) c = (Hash(x, y, 72) % 40 == 0) ? pal::kWhite : Shade(Ramp::Navy, 2);
+                if (wx == 80 || wy == 110) c = Shade(Ramp::Slate, 1);
+            }
+            if (wx >= 138 && wx < 146 && wy >= 120 && wy < 150) c = Shade(Ramp::Wood, 3);
+            if (std::hypot(wx - 142, wy - 112) < 6) c = Shade(Ramp::CLava, 4);
+            if (std::hypot(wx - 142, wy - 112) < 3) c = pal::kYellow;
+            // banners
+            int bu = (x + 80) % 320, bv = y % 480;
+            if (bu >= 0 && bu < 36 && bv >= 20 && bv < 150 + (bu % 12 < 6 ? 10 : 0)) c = Shade(Ramp::Red, bu < 4 ? 5 : 3);
+            img.At(x, y) = c;
+        }
+    return img;
+}
+
+Image Dark() {
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double sw = Fbm(x + int(30 * Wave(y * 4 / 3, 2)), y, 6, 5, 81);
+            uint8_t c = Shade(Ramp::Night, Dither(sw * 2.6, x, y));
+            if (sw > 0.7) c = Shade(Ramp::Purple, Dither((sw - 0.7) * 8, x, y));
+            // pairs of eyes in the dark
+            uint32_t h = Hash(x / 80, y / 80, 82);
+            if (h % 5 == 0) {
+                int cx = (x / 80) * 80 + 30 + int(h % 20), cy = (y / 80) * 80 + 40;
+                for (int e = 0; e < 2; ++e)
+                    if (std::abs(x - (cx + 10 * e)) < 3 && std::abs(y - cy) < 2) c = Shade(Ramp::Red, 6);
+            }
+            img.At(x, y) = c;
+        }
+    return img;
+}
+
+Image Light() {
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double cl = Fbm(x, y, 6, 5, 91);
+            uint8_t c = Shade(Ramp::Sand, Dither(5.5 + cl * 2, x, y));
+            if (cl > 0.55) c = cl > 0.62 ? pal::kWhite : Shade(Ramp::Ice, 7);
+            double shaft = Wave(x - y / 3, 4);
+            if (shaft > 0.9) c = cl > 0.55 ? pal::kWhite : Shade(Ramp::Gold, 7);
+            if (Hash(x, y, 92) % 700 == 0) c = Shade(Ramp::Gold, 5);
+            img.At(x, y) = c;
+        }
+    return img;
+}
+
+Image Puzzle() {
+    Image img(W, H);
+    const Ramp rs[4] = {Ramp::Pink, Ramp::Sky, Ramp::Grass, Ramp::Gold};
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            int cx = x / 80, cy = y / 80;
+            int u = x % 80, v = y % 80;
+            // knobs: each piece borrows a disc from its right and bottom neighbour
+            int px = cx, py = cy;
+            if (std::hypot(u - 0, v - 40) < 11) px = (cx + 7) % 8;
+            if (std::hypot(u - 40, v - 0) < 11) py = (cy + 5) % 6;
+            Ramp r = rs[(px + py * 2) % 4];
+            int lv = 5;
+            bool edgeU = u == 0 || v == 0;
+            if (edgeU) lv = 3;
+            if (std::abs(std::hypot(u - 0, v - 40) - 11) < 1 || std::abs(std::hypot(u - 40, v - 0) - 11) < 1) lv = 3;
+            if ((u + v) % 16 == 0 && lv == 5) lv = 6;
+            img.At(x, y) = Shade(r, lv);
+        }
+    return img;
+}
+
+} // namespace
+
+Image MakeBackground(int n) {
+    switch (n) {
+    case 0: return Grass(false);
+    case 1: return Forest();
+    case 2: return Underwater();
+    case 3: return Ruin();
+    case 4: return Space();
+    case 5: return Cave();
+    case 6: return Castle();
+    case 7: return Dark();
+    case 8: return Light();
+    default: return Puzzle();
+    }
+}
+
+Image MakeTitlePicture() { return Grass(true); }
+
+} // namespace assets

@@ -1,0 +1,92 @@
+// The asset generator: writes every picture, sound, tune and setting of the
+// game into the game folder. asset_gen GAMEDIR FONT PFONT [--contact DIR]
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "assets/art.h"
+#include "assets/audio.h"
+#include "assets/contact.h"
+#include "assets/layout.h"
+#include "assets/palette.h"
+#include "assets/settings.h"
+
+using namespace assets;
+
+namespace {
+
+bool Fail(const std::string& what) {
+    std::fprintf(stderr, "asset_gen: cannot write %s\n", what.c_str());
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: asset_gen GAMEDIR FONT PROPORTIONAL_FONT [--contact DIR]\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    FontFiles fonts{argv[2], argv[3]};
+    std::string contact;
+    for (int i = 4; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--contact") == 0) contact = argv[i + 1];
+
+    // Pictures, by the file names of the layout table.
+    std::map<std::string, Image> pics;
+    pics["bmp/Palette.bmp"] = MakePalettePicture();
+    Image f32, f16, f10, dbg, sp;
+    if (!MakeFontSheets(fonts, f32, f16, f10, dbg) || !MakeFontSPSheet(fonts, sp)) {
+        std::fprintf(stderr, "asset_gen: cannot read the font %s\n", fonts.gothic.c_str());
+        return 1;
+    }
+    pics["bmp/Font32.bmp"] = f32;
+    pics["bmp/Font16.bmp"] = f16;
+    pics["bmp/Font10.bmp"] = f10;
+    pics["bmp/Debug.bmp"] = dbg;
+    pics["bmp/FontSP.bmp"] = sp;
+    pics["bmp/Block.bmp"] = MakeBlockSheet();
+    std::vector<Image> chara = MakeCharacterSheets();
+    for (int i = 0; i < 4; ++i) pics["bmp/Character" + std::to_string(i + 1) + ".bmp"] = chara[size_t(i)];
+    pics["bmp/Shot.bmp"] = MakeShotSheet();
+    pics["bmp/Item.bmp"] = MakeItemSheet();
+    pics["bmp/Accessory.bmp"] = MakeAccessorySheet();
+    pics["bmp/Window.bmp"] = MakeWindowPicture();
+    pics["bmp/Title.bmp"] = MakeTitlePicture();
+    for (int b = 0; b < 10; ++b) {
+        Image bg = MakeBackground(b);
+        pics[kBackNames[b].japanese] = bg;
+        pics[kBackNames[b].english] = bg;
+    }
+    const PaletteRgb& pal = GamePalette();
+    for (const SheetLayout& s : AllSheets()) {
+        auto it = pics.find(s.file);
+        if (it == pics.end()) {
+            std::fprintf(stderr, "asset_gen: no picture for %s\n", s.file.c_str());
+            return 1;
+        }
+        if (!WriteFile(dir + "/" + s.file, EncodeBmp8(it->second, pal))) return Fail(s.file), 1;
+        if (!contact.empty()) {
+            std::string name = s.file.substr(s.file.rfind('/') + 1);
+            name = name.substr(0, name.size() - 4) + ".png";
+            WriteContactSheet(contact + "/" + name, it->second, s);
+        }
+    }
+
+    for (const Effect& e : MakeEffects())
+        if (!WriteFile(dir + "/" + e.file, e.wav)) return Fail(e.file), 1;
+    for (const Tune& t : MakeTunes())
+        if (!WriteFile(dir + "/" + t.file, t.smf)) return Fail(t.file), 1;
+
+    if (!WriteText(dir + "/System.ini", SystemIniText())) return Fail("System.ini"), 1;
+    if (!WriteFile(dir + "/user_data/Construction.cnst7k", ConstructionBytes())) return Fail("Construction.cnst7k"), 1;
+    std::error_code ec;
+    for (const char* sub : {"user_data/stg7", "user_data/rpl7", "user_data/plt7"}) {
+        std::filesystem::create_directories(std::filesystem::path(dir + "/" + sub), ec);
+        if (ec) return Fail(sub), 1;
+    }
+    return 0;
+}

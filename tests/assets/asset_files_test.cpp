@@ -1,0 +1,372 @@
+// Reads back every generated file from the game folder and checks it
+// against what the program expects of it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "assets/layout.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string GameDir() {
+    // The game folder of this build when the environment does not name one.
+    const char* d = std::getenv("GAME_DIR");
+    return d && *d ? d : ASSET_GAME_DIR;
+}
+
+std::vector<uint8_t> Slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t o) { return b[o] | b[o + 1] << 8 | b[o + 2] << 16 | uint32_t(b[o + 3]) << 24; }
+uint16_t U16(const std::vector<uint8_t>& b, size_t o) { return uint16_t(b[o] | b[o + 1] << 8); }
+uint32_t B32(const std::vector<uint8_t>& b, size_t o) { return uint32_t(b[o]) << 24 | b[o + 1] << 16 | b[o + 2] << 8 | b[o + 3]; }
+
+// A minimal 8-bit BMP reader: header, colour table, indexes top row first.
+struct Bmp {
+    int w = 0, h = 0, bits = 0;
+    std::vector<uint32_t> table;  // 0xRRGGBB
+    std::vector<uint8_t> px;
+    uint8_t At(int x, int y) const { return px[size_t(y) * w + x]; }
+};
+
+bool ReadBmp(const fs::path& p, Bmp& out, std::string& why) {
+    std::vector<uint8_t> b = Slurp(p);
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return why = "not a BMP", false;
+    uint32_t off = U32(b, 10), hdr = U32(b, 14);
+    out.w = int(U32(b, 18));
+    int32_t hh = int32_t(U32(b, 22));
+    out.h = std::abs(hh);
+    out.bits = U16(b, 28);
+    if (out.bits != 8) return why = "not 8 bits", false;
+    if (U32(b, 30) != 0) return why = "compressed", false;
+    uint32_t used = U32(b, 46);
+    if (used == 0) used = 256;
+    size_t t0 = 14 + hdr;
+    if (t0 + used * 4 > b.size()) return why = "short table", false;
+    for (uint32_t i = 0; i < used; ++i) out.table.push_back(uint32_t(b[t0 + 4 * i + 2]) << 16 | b[t0 + 4 * i + 1] << 8 | b[t0 + 4 * i]);
+    size_t stride = (size_t(out.w) + 3) & ~size_t(3);
+    if (off + stride * out.h > b.size()) return why = "short pixels", false;
+    out.px.resize(size_t(out.w) * out.h);
+    for (int y = 0; y < out.h; ++y) {
+        int src = hh > 0 ? out.h - 1 - y : y;
+        for (int x = 0; x < out.w; ++x) out.px[size_t(y) * out.w + x] = b[off + stride * src + x];
+    }
+    return true;
+}
+
+// 16-bit forms of a colour, as the high-colour modes store the key.
+uint32_t To565(uint32_t c) { return ((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31); }
+uint32_t To555(uint32_t c) { return ((c >> 19) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 3) & 31); }
+
+class AssetFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = GameDir();
+        ASSERT_FALSE(dir_.empty()) << "GAME_DIR is not set";
+        std::string why;
+        ASSERT_TRUE(ReadBmp(fs::path(dir_) / "bmp/Palette.bmp", palette_, why)) << why;
+    }
+    std::string dir_;
+    Bmp palette_;
+};
+
+TEST_F(AssetFiles, PalettePictureHoldsKeyAndSwatches) {
+    ASSERT_EQ(palette_.table.size(), 256u);
+    ASSERT_GE(palette_.w, 16);
+    ASSERT_GE(palette_.h, 24);
+    EXPECT_EQ(palette_.At(0, 0), 0) << "top-left pixel must be the transparent colour";
+    for (int k = 0; k < 16; ++k)
+        for (int c = 0; c < 16; ++c) EXPECT_EQ(palette_.At(c, 8 + k), 16 * k + c) << "swatch " << c << "," << 8 + k;
+    const std::vector<uint32_t>& t = palette_.table;
+    uint32_t key = t[0];
+    for (int i = 1; i < 256; ++i) {
+        EXPECT_NE(t[i], key) << "entry " << i << " equals the key colour";
+        EXPECT_NE(To565(t[i]), To565(key)) << "entry " << i << " turns into the key at 16 bits";
+        EXPECT_NE(To555(t[i]), To555(key)) << "entry " << i << " turns into the key at 15 bits";
+    }
+    EXPECT_EQ(t[16], 0x000000u) << "16 clears the screen to black";
+    auto lum = [&](int i) { return 0.3 * (t[i] >> 16) + 0.59 * ((t[i] >> 8) & 255) + 0.11 * (t[i] & 255); };
+    EXPECT_GT(lum(255), 200) << "message text must be light";
+    EXPECT_GT(lum(31), 180) << "frames must be light";
+    EXPECT_LT(lum(114), 100) << "the editor panel must be dark under its white text";
+    EXPECT_GT(lum(39), 150);
+}
+
+TEST_F(AssetFiles, EveryPictureFitsItsLayout) {
+    for (const assets::SheetLayout& s : assets::AllSheets()) {
+        SCOPED_TRACE(s.file);
+        Bmp b;
+        std::string why;
+        ASSERT_TRUE(ReadBmp(fs::path(dir_) / s.file, b, why)) << why;
+        EXPECT_EQ(b.w, s.width);
+        EXPECT_EQ(b.h, s.height);
+        EXPECT_EQ(b.table, palette_.table) << "colour table differs from Palette.bmp";
+        if (b.w != s.width || b.h != s.height) continue;
+        if (!s.keyed) {
+            int bad = 0;
+            for (uint8_t p : b.px) bad += p == 0 || b.table[p] == palette_.table[0];
+            EXPECT_EQ(bad, 0) << "an unkeyed picture holds the key colour";
+        }
+        for (const assets::Cell& c : s.filled) {
+            bool any = false;
+            for (int y = c.y; y < c.y + c.h && !any; ++y)
+                for (int x = c.x; x < c.x + c.w && !any; ++x) any = b.At(x, y) != 0;
+            EXPECT_TRUE(any) << c.what << " at " << c.x << "," << c.y << " is empty";
+        }
+        for (const assets::Cell& c : s.empty) {
+            int ink = 0;
+            for (int y = c.y; y < c.y + c.h; ++y)
+                for (int x = c.x; x < c.x + c.w; ++x) ink += b.At(x, y) != 0;
+            EXPECT_EQ(ink, 0) << c.what << " at " << c.x << "," << c.y << " must stay transparent";
+        }
+    }
+}
+
+TEST_F(AssetFiles, SheetsOfTheSameKindShowDistinctPictures) {
+    // Every character, block and item picture differs from every other.
+    struct Kind {
+        std::string file;
+        int sheetIndex;  // character sheets: 0-3
+        int x0, cw, ch;  // first cell of picture n: x = x0 + cw * (n / 13), y = ch * (n % 13)
+    };
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> seen;
+    auto grab = [&](const Bmp& b, int x, int y, int w, int h) {
+        std::vector<uint8_t> v;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) v.push_back(b.At(x + i, y + j));
+        return v;
+    };
+    for (const char* file : {"bmp/Block.bmp", "bmp/Item.bmp"}) {
+        Bmp b;
+        std::string why;
+        ASSERT_TRUE(ReadBmp(fs::path(dir_) / file, b, why)) << why;
+        std::set<std::vector<uint8_t>> all;
+        int step = std::string(file) == "bmp/Block.bmp" ? 32 : 64;
+        for (int n = 1; n <= assets::kPictures; ++n) all.insert(grab(b, step * (n / 13), 32 * (n % 13), 32, 32));
+        EXPECT_EQ(all.size(), size_t(assets::kPictures)) << file;
+    }
+    std::set<std::vector<uint8_t>> charas;
+    for (int sheet = 0; sheet < 4; ++sheet) {
+        Bmp b;
+        std::string why;
+        ASSERT_TRUE(ReadBmp(fs::path(dir_) / ("bmp/Character" + std::to_string(sheet + 1) + ".bmp"), b, why)) << why;
+        for (int r = 0; r < 13; ++r)
+            if (sheet * 13 + r > 0) charas.insert(grab(b, 0, 32 * r, 32, 32));
+    }
+    EXPECT_EQ(charas.size(), size_t(assets::kPictures));
+}
+
+struct Wave {
+    int format = 0, channels = 0, rate = 0, bits = 0;
+    size_t fmtSize = 0;
+    std::vector<uint8_t> data;
+};
+
+bool ReadWave(const fs::path& p, Wave& w, std::string& why) {
+    std::vector<uint8_t> b = Slurp(p);
+    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" || std::string(b.begin() + 8, b.begin() + 12) != "WAVE") return why = "not RIFF WAVE", false;
+    size_t o = 12;
+    bool fmt = false;
+    while (o + 8 <= b.size()) {
+        std::string id(b.begin() + o, b.begin() + o + 4);
+        size_t n = U32(b, o + 4);
+        if (o + 8 + n > b.size()) return why = "chunk past the end", false;
+        if (id == "fmt ") {
+            w.fmtSize = n;
+            w.format = U16(b, o + 8);
+            w.channels = U16(b, o + 10);
+            w.rate = int(U32(b, o + 12));
+            w.bits = U16(b, o + 22);
+            fmt = true;
+        } else if (id == "data") {
+            w.data.assign(b.begin() + o + 8, b.begin() + o + 8 + n);
+        }
+        o += 8 + n + (n & 1);
+    }
+    if (!fmt) return why = "no fmt chunk", false;
+    return true;
+}
+
+TEST_F(AssetFiles, SoundEffectsArePcmAndClean) {
+    const char* names[31] = {"カーソル移動", "決定", "キャンセル", "エラー", "クリア", "カウント", "ソード", "ジャンプ", "悲鳴", "ダメージ", "死",
+                             "ショット", "火", "光", "風", "雷", "闇", "透明化", "雄叫び", "アップ", "アップ2", "ダウン", "ダウン2", "回復",
+                             "ジェム", "ジェム2", "スイッチ", "メッセージ", "装備", "装備2", "スクロール"};
+    for (const char* n : names) {
+        SCOPED_TRACE(n);
+        Wave w;
+        std::string why;
+        ASSERT_TRUE(ReadWave(fs::path(dir_) / "wave" / (std::string(n) + ".wav"), w, why)) << why;
+        EXPECT_LE(w.fmtSize, 18u);
+        EXPECT_EQ(w.format, 1);
+        EXPECT_EQ(w.channels, 1);
+        EXPECT_EQ(w.rate, 22050);
+        EXPECT_EQ(w.bits, 8);
+        ASSERT_FALSE(w.data.empty());
+        double secs = w.data.size() / 22050.0;
+        EXPECT_LE(secs, 1.5) << "effects stay short";
+        int lo = 255, hi = 0;
+        for (uint8_t s : w.data) lo = std::min<int>(lo, s), hi = std::max<int>(hi, s);
+        EXPECT_GT(lo, 0) << "clipped low";
+        EXPECT_LT(hi, 255) << "clipped high";
+        EXPECT_GT(hi - lo, 100) << "too quiet";
+        EXPECT_NEAR(w.data.back(), 128, 3) << "ends in silence, without a click";
+    }
+}
+
+// A Standard MIDI File read back: every track's end, tempo, notes by channel.
+struct Smf {
+    int format = -1, tracks = 0, ppq = 0;
+    std::vector<uint32_t> trackEnds;
+    uint32_t tempo = 500000;
+    std::map<int, int> notesByChannel;
+    std::set<int> programChannels;
+    int unmatched = 0;
+};
+
+bool ReadSmf(const fs::path& p, Smf& m, std::string& why) {
+    std::vector<uint8_t> b = Slurp(p);
+    if (b.size() < 14 || std::string(b.begin(), b.begin() + 4) != "MThd") return why = "no MThd", false;
+    m.format = (b[8] << 8) | b[9];
+    m.tracks = (b[10] << 8) | b[11];
+    m.ppq = (b[12] << 8) | b[13];
+    size_t o = 8 + B32(b, 4);
+    for (int t = 0; t < m.tracks; ++t) {
+        if (o + 8 > b.size() || std::string(b.begin() + o, b.begin() + o + 4) != "MTrk") return why = "no MTrk", false;
+        size_t end = o + 8 + B32(b, o + 4);
+        if (end > b.size()) return why = "track past the end", false;
+        size_t i = o + 8;
+        uint32_t tick = 0;
+        uint8_t status = 0;
+        std::map<int, int> on;
+        bool ended = false;
+        while (i < end && !ended) {
+            uint32_t d = 0;
+            do d = (d << 7) | (b[i] & 0x7F); while (b[i++] & 0x80);
+            tick += d;
+            if (b[i] & 0x80) status = b[i++];
+            int ch = status & 15;
+            switch (status & 0xF0) {
+            case 0x90:
+                if (b[i + 1]) ++on[ch * 128 + b[i]], ++m.notesByChannel[ch];
+                else --on[ch * 128 + b[i]];
+                i += 2;
+                break;
+            case 0x80: --on[ch * 128 + b[i]]; i += 2; break;
+            case 0xA0: case 0xB0: case 0xE0: i += 2; break;
+            case 0xC0: m.programChannels.insert(ch); i += 1; break;
+            case 0xD0: i += 1; break;
+            default:
+                if (status == 0xFF) {
+                    uint8_t type = b[i++];
+                    uint32_t len = 0;
+                    do len = (len << 7) | (b[i] & 0x7F); while (b[i++] & 0x80);
+                    if (type == 0x51) m.tempo = uint32_t(b[i]) << 16 | b[i + 1] << 8 | b[i + 2];
+                    if (type == 0x2F) ended = true, m.trackEnds.push_back(tick);
+                    i += len;
+                } else {
+                    return why = "unexpected status", false;
+                }
+            }
+        }
+        if (!ended) return why = "track without an end", false;
+        for (auto [k, n] : on) m.unmatched += n != 0;
+        o = end;
+    }
+    return true;
+}
+
+TEST_F(AssetFiles, TunesAreGeneralMidiLoops) {
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(fs::path(dir_) / "midi")) files.push_back(e.path().filename().string());
+    std::set<std::string> names(files.begin(), files.end());
+    for (const char* need : {"Title.mid", "Edit.mid", "Stage01.mid"}) EXPECT_TRUE(names.count(need)) << need;
+    int stages = 0;
+    for (const std::string& f : files) stages += f.rfind("Stage", 0) == 0;
+    EXPECT_GE(stages, 6) << "Stage01 and at least five more stage tunes";
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        Smf m;
+        std::string why;
+        ASSERT_TRUE(ReadSmf(fs::path(dir_) / "midi" / f, m, why)) << why;
+        EXPECT_EQ(m.format, 1);
+        ASSERT_FALSE(m.trackEnds.empty());
+        uint32_t end = m.trackEnds[0];
+        for (uint32_t e : m.trackEnds) EXPECT_EQ(e, end) << "every track ends on the loop point";
+        double secs = double(end) / m.ppq * m.tempo / 1e6;
+        EXPECT_GE(secs, 30.0);
+        EXPECT_LE(secs, 90.0);
+        EXPECT_EQ(m.unmatched, 0) << "a note is left sounding over the loop";
+        EXPECT_GT(m.notesByChannel[0], 40) << "melody";
+        EXPECT_GT(m.notesByChannel[2], 40) << "bass";
+        EXPECT_TRUE(m.programChannels.count(0) && m.programChannels.count(2));
+    }
+}
+
+// System.ini read as the program reads it: seven values, each after an "=".
+TEST_F(AssetFiles, SystemIniReadsAsWindowedDirect3D) {
+    std::vector<uint8_t> b = Slurp(fs::path(dir_) / "System.ini");
+    std::vector<int> v;
+    size_t i = 0;
+    for (int k = 0; k < 7; ++k) {
+        while (i < b.size() && b[i] != '=') ++i;
+        ASSERT_LT(i, b.size()) << "value " << k << " missing";
+        ++i;
+        while (i < b.size() && (b[i] == ' ' || b[i] == '\t')) ++i;
+        std::string num;
+        while (i < b.size() && b[i] != ' ' && b[i] != '\t' && b[i] != '/' && b[i] != '\n' && b[i] != 0) num += char(b[i++]);
+        v.push_back(std::atoi(num.c_str()));
+    }
+    EXPECT_EQ(v, (std::vector<int>{1, 1, 32, 1, 0, 0, 0}));
+    size_t eq = 0;
+    for (uint8_t c : b) eq += c == '=';
+    EXPECT_EQ(eq, 7u) << "a comment with an equals sign would shift the values";
+}
+
+TEST_F(AssetFiles, ConstructionFileTurnsEveryEntryOn) {
+    std::vector<uint8_t> b = Slurp(fs::path(dir_) / "user_data/Construction.cnst7k");
+    ASSERT_EQ(b.size(), 104u);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), std::string("421\0", 4));
+    auto at = [&](int off) { return int32_t(U32(b, 4 + size_t(off))); };
+    EXPECT_EQ(at(0), 1);
+    EXPECT_EQ(at(4), 1);
+    EXPECT_EQ(at(8), 1);
+    EXPECT_EQ(at(12), 1);
+    EXPECT_GE(at(16), 1);
+    EXPECT_LE(at(16), 100);
+    EXPECT_GE(at(20), 1);
+    EXPECT_LE(at(20), 100);
+    for (int m = 0; m < 3; ++m) EXPECT_GT(at(24 + 4 * m), 0);
+    EXPECT_EQ(at(48), 0);
+    for (const char* d : {"user_data/stg7", "user_data/rpl7", "user_data/plt7"}) EXPECT_TRUE(fs::is_directory(fs::path(dir_) / d)) << d;
+}
+
+TEST_F(AssetFiles, GeneratorWritesTheSameBytesTwice) {
+    fs::path out = fs::temp_directory_path() / ("asset_gen_repeat_" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    std::string cmd = std::string("\"") + ASSET_GEN + "\" \"" + out.string() + "\" \"" + ASSET_FONT + "\" \"" + ASSET_PFONT + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    int compared = 0;
+    for (const auto& e : fs::recursive_directory_iterator(out)) {
+        if (!e.is_regular_file()) continue;
+        fs::path rel = fs::relative(e.path(), out);
+        EXPECT_EQ(Slurp(e.path()), Slurp(fs::path(dir_) / rel)) << rel;
+        ++compared;
+    }
+    EXPECT_GT(compared, 60);
+    fs::remove_all(out);
+}
+
+} // namespace
