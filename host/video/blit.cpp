@@ -20,12 +20,18 @@ inline int Wrap(int v, int n) {
 
 inline uint32_t Mul255(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
 
+// x / 255 rounded to nearest, for x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
 inline uint32_t BlendArgb(uint32_t s, uint32_t d, uint32_t a) {
     uint32_t ia = 255 - a;
-    uint32_t r = (((s >> 16) & 255) * a + ((d >> 16) & 255) * ia + 127) / 255;
-    uint32_t g = (((s >> 8) & 255) * a + ((d >> 8) & 255) * ia + 127) / 255;
-    uint32_t b = ((s & 255) * a + (d & 255) * ia + 127) / 255;
-    uint32_t al = (a * a + (d >> 24) * ia + 127) / 255;
+    uint32_t r = Div255(((s >> 16) & 255) * a + ((d >> 16) & 255) * ia);
+    uint32_t g = Div255(((s >> 8) & 255) * a + ((d >> 8) & 255) * ia);
+    uint32_t b = Div255((s & 255) * a + (d & 255) * ia);
+    uint32_t al = Div255(a * a + (d >> 24) * ia);
     return al << 24 | r << 16 | g << 8 | b;
 }
 
@@ -153,6 +159,23 @@ template <class P> void QuadSolid(PixelBuffer& dst, int x0, int y0, int x1, int 
         return;
     }
     if (a == 0) return;
+    if constexpr (sizeof(P) == 4) {
+        // 32 bits: the source's share of each channel is the same for every pixel.
+        uint32_t ia = 255 - a;
+        uint32_t sr = ((c >> 16) & 255) * a, sg = ((c >> 8) & 255) * a, sb = (c & 255) * a, sa = a * a;
+        bool keepAlpha = f == PixelFormat::ARGB8888;
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* d = dst.Row<uint32_t>(y);
+            for (int x = x0; x < x1; ++x) {
+                uint32_t v = d[x];
+                uint32_t out = Div255(sr + ((v >> 16) & 255) * ia) << 16 | Div255(sg + ((v >> 8) & 255) * ia) << 8 |
+                               Div255(sb + (v & 255) * ia);
+                if (keepAlpha) out |= Div255(sa + (v >> 24) * ia) << 24;
+                d[x] = out;
+            }
+        }
+        return;
+    }
     for (int y = y0; y < y1; ++y) {
         P* d = dst.Row<P>(y);
         for (int x = x0; x < x1; ++x) d[x] = static_cast<P>(FromArgb(BlendArgb(c, ToArgb(d[x], f), a), f));
