@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "host/core/host.h"
 #include "host/fs/path.h"
 #include "host/text/cp932.h"
+#include "platform/log/log.h"
 
 namespace stage {
 namespace {
@@ -16,14 +16,14 @@ CloseSink g_CloseSink = nullptr;
 
 } // namespace
 
-void DebugLine(const char*) {}
+void DebugLine(const char* text) { DebugLog(text); }
 
 void ErrorBox(const std::string& text) {
     if (g_MessageSink) {
         g_MessageSink(text);
         return;
     }
-    std::fprintf(stderr, "%s\n", host::text::Cp932ToUtf8(text).c_str());
+    ErrBox(text.c_str());
 }
 
 void PostClose() {
@@ -61,12 +61,7 @@ bool WriteWholeFile(const char* path, const std::vector<uint8_t>& data) {
 
 bool FileExists(const char* path) { return host::fs::FileExists(path); }
 
-uint64_t RemainMemory() {
-    long pages = sysconf(_SC_AVPHYS_PAGES);
-    long size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || size <= 0) return 0;
-    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
-}
+uint64_t RemainMemory() { return GetRemainMemory(); }
 
 std::string Jp(const char* utf8) { return host::text::Utf8ToCp932(utf8); }
 
