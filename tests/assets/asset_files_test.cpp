@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "assets/layout.h"
+#include "stage/small_files.h"
 
 namespace fs = std::filesystem;
 
@@ -353,11 +354,33 @@ TEST_F(AssetFiles, ConstructionFileTurnsEveryEntryOn) {
     for (const char* d : {"user_data/stg7", "user_data/rpl7", "user_data/plt7"}) EXPECT_TRUE(fs::is_directory(fs::path(dir_) / d)) << d;
 }
 
+TEST_F(AssetFiles, DefaultPaletteReadsBackThroughTheStageLibrary) {
+    // Read by the path the editor uses, from the game folder.
+    fs::path cwd = fs::current_path();
+    fs::current_path(dir_);
+    std::vector<StageCell> pens;
+    static NameTable blocks, charas, items;
+    char version[4] = {};
+    std::string err;
+    int ok = ReadPaletteFileQuiet(DEFAULT_PALETTE_PATH, pens, blocks, charas, items, version, err);
+    fs::current_path(cwd);
+    ASSERT_EQ(ok, 1) << err;
+    EXPECT_EQ(std::string(version, 4), std::string("421\0", 4));
+    ASSERT_EQ(pens.size(), 65u);
+    EXPECT_EQ(pens[1].m_Chara.m_nKind, 1) << "pen 1 is the player start";
+    for (int n = 1; n < 65; ++n) {
+        EXPECT_EQ(pens[size_t(n)].m_Block.m_nBlockNo, std::min(n, 51));
+        EXPECT_EQ(pens[size_t(n)].m_Item.m_nItemNo, std::min(n, 51));
+    }
+}
+
 TEST_F(AssetFiles, GeneratorWritesTheSameBytesTwice) {
     fs::path out = fs::temp_directory_path() / ("asset_gen_repeat_" + std::to_string(::getpid()));
     fs::remove_all(out);
     std::string cmd = std::string("\"") + ASSET_GEN + "\" \"" + out.string() + "\" \"" + ASSET_FONT + "\" \"" + ASSET_PFONT + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string pal = std::string("\"") + PALETTE_FILE + "\" \"" + (out / "user_data/plt7/default.plt7k").string() + "\"";
+    ASSERT_EQ(std::system(pal.c_str()), 0);
     int compared = 0;
     for (const auto& e : fs::recursive_directory_iterator(out)) {
         if (!e.is_regular_file()) continue;
