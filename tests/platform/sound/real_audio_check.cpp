@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/core/host.h"
+#include "host/text/cp932.h"
 #include "host/win/sdl_host.h"
 #include "platform/sound/midi.h"
 #include "platform/sound/sound.h"
@@ -61,8 +62,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string recording = argv[1];
-    std::string wave = argc > 2 ? argv[2] : "real_audio_check.wav";
-    std::string midi = argc > 3 ? argv[3] : "real_audio_check.mid";
+    // The game's paths are CP932; the command line is UTF-8.
+    std::string wave = argc > 2 ? host::text::Utf8ToCp932(argv[2]) : "real_audio_check.wav";
+    std::string midi = argc > 3 ? host::text::Utf8ToCp932(argv[3]) : "real_audio_check.mid";
+    const bool ownTone = argc <= 2;
     if (argc <= 2) WriteFile(wave, ToneWave());
     if (argc <= 3) WriteFile(midi, midi_fixture::OneSecond());
 
@@ -119,13 +122,14 @@ int main(int argc, char** argv) {
     // The device may run behind the wall clock when rendering is slow (as
     // under the sanitizers), so the music is found by its loudness: the
     // loudest tenth of a second after the gap.
-    double effect = Rms(s, rate, t0 + 0.02, t0 + 0.28), gap = Rms(s, rate, t0 + 0.32, t0 + 0.42), music = 0;
+    double effect = Rms(s, rate, t0, t0 + (ownTone ? 0.28 : 0.1)), gap = Rms(s, rate, t0 + 0.32, t0 + 0.42), music = 0;
     for (double t = t0 + 0.5; t + 0.1 < static_cast<double>(s.size()) / 2 / rate; t += 0.1)
         music = std::max(music, Rms(s, rate, t, t + 0.1));
     std::printf("recorded %.2f s at %u Hz, effect from %.2f s; loudness (of 32768): effect %.0f, "
                 "gap %.0f, music %.0f; notices %d\n",
                 static_cast<double>(s.size()) / 2 / rate, rate, t0, effect, gap, music, notices);
-    bool ok = effect > 3000 && gap < 100 && music > 300 && notices >= 1;
+    // The gap and the loop are known only for the own tone and piece.
+    bool ok = effect > (ownTone ? 3000 : 500) && (!ownTone || gap < 100) && music > 300 && (!ownTone || notices >= 1);
     std::printf(ok ? "audible ok\n" : "audible FAILED\n");
     return ok ? 0 : 1;
 }

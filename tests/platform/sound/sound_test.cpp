@@ -345,3 +345,29 @@ TEST_F(SoundTest, TriggersAllocateNothing) {
     g_SoundGroup[SOUND_CURSOR] = SoundGroup{};
     DSReleaseBufferGroup(&g);
 }
+
+#include "host/audio/smf.h"
+
+// The game folder made by the asset generator: every sound group loads and
+// every tune reads as a MIDI file with a length.
+TEST_F(SoundTest, TheGameFolderSoundsAndTunesLoad) {
+    const char* game = std::getenv("GAME_DIR");
+    if (!game || !*game) game = GAME_FOLDER;
+    if (!*game || !std::filesystem::exists(std::filesystem::path(game) / "wave"))
+        GTEST_SKIP() << "no generated game folder";
+    auto old = std::filesystem::current_path();
+    std::filesystem::current_path(game);
+    ASSERT_TRUE(DS_Init(nullptr, 22050, 8, 1));
+    EXPECT_TRUE(DSCreateBufferGroup(g_SoundGroup, g_WaveTable));
+    EXPECT_TRUE(g_log.empty()) << g_log.front();
+    for (const auto& e : std::filesystem::directory_iterator("midi")) {
+        std::FILE* f = std::fopen(e.path().c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        host::audio::Smf smf;
+        std::string why;
+        EXPECT_TRUE(host::audio::ReadSmf(f, smf, &why)) << e.path() << ": " << why;
+        std::fclose(f);
+        EXPECT_GT(smf.endMicros, 1000000u) << e.path();
+    }
+    std::filesystem::current_path(old);
+}
