@@ -229,11 +229,11 @@ void HeadlessHost::ApplyFrame(uint64_t f) {
     // Mouse-button codes held as keys change the level only.
     auto isButton = [](int vk) { return vk == VK_LBUTTON || vk == VK_RBUTTON || (vk >= VK_MBUTTON && vk <= 6); };
     for (int vk = 1; vk < 256; ++vk)
-        if (scripted_[vk] && !held[vk] && !isButton(vk)) host::PostMessage(WM_KEYUP, vk, 0);
+        if (scripted_[vk] && !held[vk] && !isButton(vk)) host::PostMessage(WM_KEYUP, vk, 1);
     for (int vk = 1; vk < 256; ++vk) {
         if (isButton(vk)) continue;
         bool pressed = std::find(presses.begin(), presses.end(), vk) != presses.end();
-        if (held[vk] && (!scripted_[vk] || pressed)) host::PostMessage(WM_KEYDOWN, vk, 0);
+        if (held[vk] && (!scripted_[vk] || pressed)) host::PostMessage(WM_KEYDOWN, vk, 1); // lParam: repeat count 1
     }
     std::copy(held, held + 256, scripted_);
 
