@@ -50,12 +50,6 @@ AudioSystem::~AudioSystem() {
     if (sdlAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::string AudioSystem::DeviceName() const {
-    if (!device_) return {};
-    const char* d = SDL_GetCurrentAudioDriver();
-    return d ? d : "";
-}
-
 void AudioSystem::Callback(void* self, uint8_t* stream, int len) {
     auto* a = static_cast<AudioSystem*>(self);
     size_t frames = static_cast<size_t>(len) / (sizeof(int16_t) * a->mixer_->Channels());

@@ -30,7 +30,6 @@ public:
     Mixer& GetMixer() { return *mixer_; }
     bool HasDevice() const { return device_ != 0; }
     const std::string& DeviceError() const { return deviceError_; }
-    std::string DeviceName() const;
 
     // Renders frames of the mix (Channels() samples each) into out. Only
     // without a device (the device's thread renders otherwise): with one,

@@ -103,7 +103,8 @@ bool ReadTrack(Reader r, uint16_t track, Smf& smf, uint64_t& end, std::string* e
                 return Fail(error, "bad channel message");
             smf.events.push_back(e);
         } else if (status == 0xF0 || status == 0xF7) {
-            running = 0;
+            // Running status is kept across system and meta events: files
+            // that lean on it still play, and no valid file is harmed.
             uint32_t len;
             if (!r.Vlq(len) || len > r.Left()) return Fail(error, "bad system exclusive");
             if (status == 0xF0) {
@@ -117,7 +118,6 @@ bool ReadTrack(Reader r, uint16_t track, Smf& smf, uint64_t& end, std::string* e
             }
             r.Skip(len);
         } else if (status == 0xFF) {
-            running = 0;
             uint8_t type;
             uint32_t len;
             if (!r.Byte(type) || !r.Vlq(len) || len > r.Left()) return Fail(error, "bad meta event");

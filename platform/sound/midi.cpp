@@ -54,8 +54,6 @@ void MidiEnable(MidiPlayer* player) {
         [](uint32_t, int64_t cookie) { host::PostMessage(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, cookie); });
     if (g_output->SoundFont().empty())
         sound_internal::ReportLine("Music : %s, music is silent", g_output->SoundFontError().c_str());
-    else
-        sound_internal::ReportLine("Music : SoundFont %s", g_output->SoundFont().c_str());
 }
 
 void MidiDisable(MidiPlayer* player) {

@@ -155,12 +155,13 @@ bool DS_Init(SoundWindow, int rate, int bits, int channels) {
     g_mixStartMs = host::Installed() ? host::Get().NowMs() : 0;
     g_mixFrames = 0;
     g_mixKept.clear();
-    if (real && !a.HasDevice()) {
+    // The format asked for is the primary buffer's; its result was never
+    // looked at. The mix runs at the device's own rate.
+    (void)rate;
+    (void)bits;
+    (void)channels;
+    if (real && !a.HasDevice())
         sound_internal::ReportLine("Sound : no audio device (%s), the game runs silent", a.DeviceError().c_str());
-    } else if (a.HasDevice()) {
-        sound_internal::ReportLine("Sound : %s %u Hz %d ch (asked %d Hz %d bit %d ch)", a.DeviceName().c_str(),
-                                   a.GetMixer().Rate(), a.GetMixer().Channels(), rate, bits, channels);
-    }
     return true;
 }
 

@@ -26,9 +26,12 @@ TEST(HostAudioSmf, OneSecondPieceWithTempoAndRunningStatus) {
     Vlq(t1, 0); t1.insert(t1.end(), {0x91, 60, 90});
     Vlq(t1, 720); t1.insert(t1.end(), {62, 90});                       // running status
     Vlq(t1, 0); t1.insert(t1.end(), {0xF0, 3, 0x7E, 0x7F, 0xF7});     // sysex
+    Vlq(t1, 0); t1.insert(t1.end(), {64, 0});                          // running status kept past it
     auto g = File(1, 480, {Track(t0), Track(t1)});
     ASSERT_TRUE(ParseSmf(g.data(), g.size(), s));
-    ASSERT_EQ(s.events.size(), 4u);
+    ASSERT_EQ(s.events.size(), 5u);
+    EXPECT_EQ(s.events[4].status, 0x91);
+    EXPECT_EQ(s.events[4].data1, 64);
     EXPECT_EQ(s.events[1].kind, SmfEvent::Tempo);
     EXPECT_EQ(s.events[2].data1, 62);
     EXPECT_EQ(s.events[2].micros, 500000u + 500000u); // 240 ticks at 1 s a quarter

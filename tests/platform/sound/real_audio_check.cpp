@@ -5,6 +5,8 @@
 //
 // real_audio_check <recording> [wave file] [midi file]
 // Without files it makes its own: a 0.3 s tone and a 1 s piece.
+// real_audio_check --no-device: with no device to be had, the game runs
+// silent and the report says so.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -56,7 +58,38 @@ double Rms(const std::vector<int16_t>& s, uint32_t rate, double from, double to)
 
 } // namespace
 
+std::vector<std::string> g_lines;
+
+int NoDevice() {
+    DSSetLogSink([](const char* line) { g_lines.emplace_back(line); });
+    host::Install(host::win::CreateSdlHost());
+    WriteFile("real_audio_check.wav", ToneWave());
+    WriteFile("real_audio_check.mid", midi_fixture::OneSecond());
+    bool ok = host::Get().Kind() == host::Backend::Real && DS_Init(host::MainWindowHandle(), 22050, 8, 1) &&
+              !DSHasDevice();
+    SoundGroup g{};
+    ok = ok && DSCreateBufferGropeFromFile(&g, "real_audio_check.wav", 1, 0) && DSPlay(&g, 0) == 1;
+    MidiEnable(&g_Midi);
+    ResizeSound(&g_Midi, 1);
+    g_Midi.nTrackId = -1;
+    ok = ok && PlayMidi(&g_Midi, 0, 0, "real_audio_check.mid", 0, 0) == 1;
+    bool reported = false;
+    for (const auto& l : g_lines) {
+        std::printf("%s\n", l.c_str());
+        reported = reported || l.rfind("Sound : no audio device", 0) == 0;
+    }
+    DSReleaseBufferGroup(&g);
+    DS_Release();
+    MidiRelease(&g_Midi);
+    MidiDisable(&g_Midi);
+    host::Uninstall();
+    ok = ok && reported;
+    std::printf(ok ? "silent ok\n" : "silent FAILED\n");
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--no-device") return NoDevice();
     if (argc < 2) {
         std::fprintf(stderr, "usage: real_audio_check <recording> [wave] [midi]\n");
         return 2;
