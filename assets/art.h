@@ -14,7 +14,8 @@ Image MakeItemSheet();
 Image MakeShotSheet();
 Image MakeAccessorySheet();
 Image MakeWindowPicture();
-Image MakeTitlePicture();
+// The title scene, with the hero and friends taken from the finished sheets.
+Image MakeTitlePicture(const std::vector<Image>& charaSheets, const Image& blockSheet);
 Image MakeBackground(int n);  // 0-9, in the order of the background table
 Image MakePalettePicture();
 

@@ -59,17 +59,26 @@ Image Grass(bool title) {
             img.At(x, y) = c;
         }
     if (title) {
-        // A castle on the far hill and a sun.
+        // A castle on the far hill and the sun.
         Sprite s(W, H, 1.0);
-        s.Ellipse(540, 80, 34, 34, Paint::R(Ramp::Gold, 6));
+        s.Ellipse(560, 70, 30, 30, Paint::R(Ramp::Gold, 6));
         double cx = 470, top = Hills(470, 300, 26, 1);
         s.Rect(cx - 60, top - 70, cx + 60, top + 10, Paint::R(Ramp::Stone, 5));
         for (int t = -1; t <= 1; ++t) {
             s.Rect(cx + 55 * t - 14, top - 110, cx + 55 * t + 14, top + 10, Paint::R(Ramp::Stone, 5));
-            s.Poly({{cx + 55 * t - 18, top - 110}, {cx + 55 * t, top - 145}, {cx + 55 * t + 18, top - 110}}, Paint::R(Ramp::Red, 4));
+            s.Poly({{cx + 55 * t - 18, top - 110}, {cx + 55 * t, top - 148}, {cx + 55 * t + 18, top - 110}}, Paint::R(Ramp::Red, 4));
+            s.Rect(cx + 55 * t - 3, top - 95, cx + 55 * t + 3, top - 82, Paint::F(pal::kOutline));
+            s.Line(cx + 55 * t, top - 148, cx + 55 * t, top - 162, 1.5, Paint::R(Ramp::Stone, 3));
+            s.Poly({{cx + 55 * t, top - 162}, {cx + 55 * t + 12, top - 158}, {cx + 55 * t, top - 154}}, Paint::R(Ramp::Gold, 5));
         }
+        for (int i = 0; i < 6; ++i) s.Rect(cx - 60 + 20 * i, top - 78, cx - 50 + 20 * i, top - 70, Paint::R(Ramp::Stone, 5));
+        s.Ellipse(cx, top - 30, 12, 12, Paint::F(pal::kOutline));
         s.Rect(cx - 12, top - 30, cx + 12, top + 10, Paint::F(pal::kOutline));
         Image o = s.Render(true);
+        // brick lines on the castle walls
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (o.At(x, y) == Shade(Ramp::Stone, 5) && (y % 10 == 0 || (x + (y / 10) * 9) % 18 == 0)) o.At(x, y) = Shade(Ramp::Stone, 4);
         img.Blit(o, 0, 0);
     }
     return img;
@@ -299,6 +308,25 @@ Image MakeBackground(int n) {
     }
 }
 
-Image MakeTitlePicture() { return Grass(true); }
+Image MakeTitlePicture(const std::vector<Image>& chara, const Image& blocks) {
+    Image img = Grass(true);
+    // A floor of grass blocks, and the cast standing on it at twice the size.
+    for (int x = 0; x < W; x += 32) img.BlitPart(blocks, 32 * (1 / 13), 32 * (1 % 13), 32, 32, x, 448, false);
+    auto put = [&](int g, int frame, int x, int y, bool mirror) {
+        Image cell(32, 32);
+        cell.BlitPart(chara[size_t(g / 13)], 32 * frame, 32 * (g % 13), 32, 32, 0, 0, false);
+        if (mirror) cell = cell.Mirrored();
+        for (int j = 0; j < 64; ++j)
+            for (int i = 0; i < 64; ++i) {
+                uint8_t c = cell.At(i / 2, j / 2);
+                if (c != pal::kKey) img.Set(x + i, y + j, c);
+            }
+    };
+    put(1, 1, 96, 384, true);     // the hero, facing right
+    put(2, 0, 480, 384, false);   // a slime
+    put(20, 1, 544, 384, false);  // a chick
+    put(4, 0, 60, 170, true);     // a bat in the sky
+    return img;
+}
 
 } // namespace assets

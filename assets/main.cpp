@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     pics["bmp/Item.bmp"] = MakeItemSheet();
     pics["bmp/Accessory.bmp"] = MakeAccessorySheet();
     pics["bmp/Window.bmp"] = MakeWindowPicture();
-    pics["bmp/Title.bmp"] = MakeTitlePicture();
+    pics["bmp/Title.bmp"] = MakeTitlePicture(chara, pics["bmp/Block.bmp"]);
     for (int b = 0; b < 10; ++b) {
         Image bg = MakeBackground(b);
         pics[kBackNames[b].japanese] = bg;
@@ -74,6 +74,27 @@ int main(int argc, char** argv) {
             name = name.substr(0, name.size() - 4) + ".png";
             WriteContactSheet(contact + "/" + name, it->second, s);
         }
+    }
+
+    if (!contact.empty()) {
+        // All ten backgrounds at half size on one sheet, for a quick look.
+        Image all(640, 1200);
+        for (int b = 0; b < 10; ++b) {
+            const Image& bg = pics[kBackNames[b].english];
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 320; ++x) all.At(320 * (b % 2) + x, 240 * (b / 2) + y) = bg.At(2 * x, 2 * y);
+        }
+        SheetLayout l{"Backgrounds", 640, 1200, false, {}, {}, 320, 240};
+        WriteContactSheet(contact + "/Backgrounds.png", all, l);
+        // The title screen as the title scene puts it together.
+        Image t = pics["bmp/Title.bmp"];
+        const Image& fsp = pics["bmp/FontSP.bmp"];
+        t.BlitPart(fsp, 0, 0, 640, 64, 0, 16);
+        for (int r = 0; r < 3; ++r) t.BlitPart(fsp, 0, 128 + 32 * r, 160, 32, 240, 320 + 32 * r);
+        t.BlitPart(fsp, 0, 224, 160, 64, 240, 416);
+        t.BlitPart(pics["bmp/Accessory.bmp"], 0, 0, 32, 32, 208, 320);
+        SheetLayout ts{"TitleScreen", 640, 480, false, {}, {}, 640, 480};
+        WriteContactSheet(contact + "/TitleScreen.png", t, ts);
     }
 
     for (const Effect& e : MakeEffects())

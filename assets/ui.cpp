@@ -1,6 +1,7 @@
 // Menu and editor parts (accessory sheet), the window background, the
 // palette picture, the title picture and the ten stage backgrounds.
 #include <cmath>
+#include <cstring>
 
 #include "assets/art.h"
 #include "assets/sprite.h"
@@ -38,17 +39,39 @@ void Glyph(Image& img, int x, int y, const char* const* rows, int n, uint8_t c, 
                     for (int b = 0; b < scale; ++b) img.Set(x + i * scale + a, y + j * scale + b, c);
 }
 
+// A filled arrow head pointing left, right, up or down (dir 0-3), centred
+// on (cx, cy); a double arrow puts two heads one behind the other.
 void ArrowShape(Image& img, int cx, int cy, int dir, int size, uint8_t c, bool dbl) {
-    // dir: 0 left, 1 right, 2 up, 3 down
-    for (int k = 0; k < (dbl ? 2 : 1); ++k)
-        for (int t = 0; t < size; ++t)
-            for (int s = -t; s <= t; ++s) {
-                int off = k * (size - 1) - (dbl ? (size - 1) / 2 : 0) - size / 2;
-                int a = off + t, b = s;
-                int px = dir == 0 ? cx + a : dir == 1 ? cx - a : cx + b;
-                int py = dir == 2 ? cy + a : dir == 3 ? cy - a : cy + b;
+    int heads = dbl ? 2 : 1;
+    for (int k = 0; k < heads; ++k) {
+        int shift = dbl ? (k == 0 ? -size / 2 - 1 : size / 2 + 1) : 0;
+        for (int t = 0; t < size; ++t)        // t: distance from the tip
+            for (int s = -t; s <= t; ++s) {  // s: across the arrow
+                int a = t - size / 2 + shift;
+                int px, py;
+                if (dir == 0) px = cx + a, py = cy + s;
+                else if (dir == 1) px = cx - a, py = cy + s;
+                else if (dir == 2) px = cx + s, py = cy + a;
+                else px = cx + s, py = cy - a;
                 img.Set(px, py, c);
             }
+    }
+}
+
+// A 3 x 5 pixel font for the small button labels.
+void Tiny(Image& img, int x, int y, const char* text, uint8_t c) {
+    static const char* const kGlyphs[] = {
+        "A111101111101101", "B110101110101110", "C011100100100011", "D110101101101110", "E111100110100111",
+        "F111100110100100", "G011100101101011", "H101101111101101", "I111010010010111", "K101101110101101",
+        "L100100100100111", "M101111111101101", "N110101101101101", "O010101101101010", "P110101110100100",
+        "R110101110101101", "S011100010001110", "T111010010010010", "U101101101101111", "Y101101010010010",
+        "D110101101101110", "W101101111111101", "+000010111010000", "-000000111000000"};
+    for (int i = 0; text[i]; ++i)
+        for (const char* g : kGlyphs)
+            if (g[0] == text[i])
+                for (int j = 0; j < 5; ++j)
+                    for (int k = 0; k < 3; ++k)
+                        if (g[1 + j * 3 + k] == '1') img.Set(x + 4 * i + k, y + j, c);
 }
 
 Image Render(void (*draw)(Sprite&), int w, int h, double scale) {
@@ -74,13 +97,13 @@ Image MakeAccessorySheet() {
         cursor(t);
         a.Blit(t.Render(), 112, 0);
     }
-    // Marker: a bright corner frame.
+    // Marker: a bright two-pixel frame with heavier corners.
     for (int i = 0; i < 32; ++i)
         for (int j = 0; j < 32; ++j) {
             bool edge = i < 2 || j < 2 || i > 29 || j > 29;
-            bool corner = (i < 9 || i > 22) && (j < 9 || j > 22);
-            if (edge && corner) a.Set(64 + i, j, (i + j) % 2 ? Shade(Ramp::Gold, 7) : Shade(Ramp::Red, 6));
-            else if (edge) a.Set(64 + i, j, ((i + j) / 2) % 2 ? Shade(Ramp::Gold, 6) : pal::kKey);
+            bool corner = (i < 8 || i > 23) && (j < 8 || j > 23) && (i < 3 || j < 3 || i > 28 || j > 28);
+            if (corner) a.Set(64 + i, j, Shade(Ramp::Red, 7));
+            else if (edge) a.Set(64 + i, j, (i == 0 || j == 0 || i == 31 || j == 31) ? pal::kOutline : Shade(Ramp::Gold, 6));
         }
     // Lives icon: the hero's capped head.
     a.Blit(Render([](Sprite& s) {
@@ -167,10 +190,7 @@ Image MakeAccessorySheet() {
         for (int i = 0; i < 16; ++i) a.Set(262 + i, 168 + j, (i % 8 == 7 || j % 8 == 7) ? Shade(Ramp::Brick, 1) : Shade(Ramp::Brick, 4 + (j % 8 == 0)));
     a.Blit(Render([](Sprite& s) { s.Ellipse(16, 20, 11, 9, R(Ramp::Green, 4)); s.Rect(10, 16, 13, 20, F(pal::kOutline)); s.Rect(16, 16, 19, 20, F(pal::kOutline)); }, 16, 16, 0.5), 290, 168);
     a.Blit(Render([](Sprite& s) { s.Poly({{4, 12}, {10, 5}, {22, 5}, {28, 12}, {16, 28}}, R(Ramp::Sky, 5)); }, 16, 16, 0.5), 274, 196);
-    {
-        static const char* kind[] = {"#.#.###.#..#.##.", "##...#..##.#.#.#", "#.#.###.#.##.##."};
-        Glyph(a, 262, 212, kind, 3, pal::kWhite, 1);
-    }
+    Tiny(a, 256 + (64 - 15) / 2, 214, "KIND", pal::kWhite);
     // Tool buttons.
     for (int k = 0; k < 4; ++k) Button(a, 320 + 32 * (k % 2), 32 * (k / 2), 32, 32, Ramp::Stone);
     a.Blit(Render([](Sprite& s) {  // brush
@@ -198,24 +218,19 @@ Image MakeAccessorySheet() {
     }
     // Name button.
     Button(a, 320, 96, 64, 16, Ramp::Blue);
-    {
-        static const char* nm[] = {"#..#..#..#...#.###", "##.#.#.#.##.##.#..", "#.##.###.#.#.#.##.", "#..#.#.#.#...#.###"};
-        Glyph(a, 328, 102, nm, 4, pal::kWhite, 1);
-    }
+    Tiny(a, 320 + (64 - 15) / 2, 96 + 5, "NAME", pal::kWhite);
     // Page and pen steps, copy and paste.
     Button(a, 384, 0, 16, 16, Ramp::Slate);
     ArrowShape(a, 392, 8, 0, 5, pal::kWhite, false);
     Button(a, 384, 16, 16, 16, Ramp::Slate);
     ArrowShape(a, 392, 24, 1, 5, pal::kWhite, false);
-    const char* labels[4][2] = {{"CP", "PG"}, {"PS", "PG"}, {"CP", "AL"}, {"PS", "AL"}};
-    static const char* cp[] = {".##.###.", "#...#.#.", "#...###.", ".##.#..."};
-    static const char* ps[] = {"###..##.", "#.#.#...", "###..#..", "#...##.."};
+    const char* top[4] = {"COPY", "PASTE", "COPY", "PASTE"};
+    const char* bottom[4] = {"PAGE", "PAGE", "ALL", "ALL"};
     for (int k = 0; k < 4; ++k) {
         Button(a, 384, 32 + 16 * k, 32, 16, k % 2 ? Ramp::Orange : Ramp::Green);
-        Glyph(a, 388, 38 + 16 * k, k % 2 ? ps : cp, 4, pal::kWhite, 1);
-        for (int i = 0; i < (k < 2 ? 4 : 8); ++i) a.Set(398 + i + (k < 2 ? 4 : 0), 38 + 16 * k + 1, pal::kWhite);
-        for (int i = 0; i < 8; ++i) a.Set(398 + i, 38 + 16 * k + 3, pal::kWhite);
-        (void)labels;
+        int w1 = int(std::strlen(top[k])) * 4 - 1, w2 = int(std::strlen(bottom[k])) * 4 - 1;
+        Tiny(a, 384 + (32 - w1) / 2, 32 + 16 * k + 2, top[k], pal::kWhite);
+        Tiny(a, 384 + (32 - w2) / 2, 32 + 16 * k + 9, bottom[k], Shade(Ramp::Gold, 7));
     }
     // Parameter minus and plus.
     Button(a, 0, 384, 16, 16, Ramp::Red);
