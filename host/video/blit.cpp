@@ -64,6 +64,7 @@ std::vector<int>& ColumnTable() {
 
 void CopyRect(PixelBuffer& dst, int dx, int dy, const PixelBuffer& src, int sx, int sy, int w, int h) {
     if (w <= 0 || h <= 0) return;
+    dst.binaryAlpha = false;
     int bpp = dst.BytesPerPixel();
     size_t n = static_cast<size_t>(w) * bpp;
     bool same = &dst == &src;
@@ -80,10 +81,8 @@ template <class P> void CopyKeyedT(PixelBuffer& dst, int dx, int dy, const Pixel
     for (int i = 0; i < h; ++i) {
         P* d = dst.Row<P>(dy + i) + dx;
         const P* s = src.Row<P>(sy + i) + sx;
-        for (int j = 0; j < w; ++j) {
-            P v = s[j];
-            if (v != key) d[j] = v;
-        }
+        // A select, not a branch: the loop vectorises.
+        for (int j = 0; j < w; ++j) d[j] = s[j] != key ? s[j] : d[j];
     }
 }
 template <class P>
@@ -113,6 +112,7 @@ template <class P> void FillT(PixelBuffer& dst, int x, int y, int w, int h, P v)
 
 void CopyRectKeyed(PixelBuffer& dst, int dx, int dy, const PixelBuffer& src, int sx, int sy, int w, int h, uint32_t key) {
     if (w <= 0 || h <= 0) return;
+    dst.binaryAlpha = false;
     switch (dst.BytesPerPixel()) {
     case 1: CopyKeyedT<uint8_t>(dst, dx, dy, src, sx, sy, w, h, static_cast<uint8_t>(key)); break;
     case 2: CopyKeyedT<uint16_t>(dst, dx, dy, src, sx, sy, w, h, static_cast<uint16_t>(key)); break;
@@ -123,6 +123,7 @@ void CopyRectKeyed(PixelBuffer& dst, int dx, int dy, const PixelBuffer& src, int
 void StretchRect(PixelBuffer& dst, int dx, int dy, int dw, int dh, const PixelBuffer& src, int sx, int sy, int sw, int sh, bool keyed,
                  uint32_t key) {
     if (dw <= 0 || dh <= 0 || sw == 0 || sh == 0) return;
+    dst.binaryAlpha = false;
     switch (dst.BytesPerPixel()) {
     case 1: StretchT<uint8_t>(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, keyed, static_cast<uint8_t>(key)); break;
     case 2: StretchT<uint16_t>(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, keyed, static_cast<uint16_t>(key)); break;
@@ -132,6 +133,7 @@ void StretchRect(PixelBuffer& dst, int dx, int dy, int dw, int dh, const PixelBu
 
 void FillRect(PixelBuffer& dst, int x, int y, int w, int h, uint32_t raw) {
     if (w <= 0 || h <= 0) return;
+    dst.binaryAlpha = false;
     switch (dst.BytesPerPixel()) {
     case 1: FillT<uint8_t>(dst, x, y, w, h, static_cast<uint8_t>(raw)); break;
     case 2: FillT<uint16_t>(dst, x, y, w, h, static_cast<uint16_t>(raw)); break;
@@ -164,15 +166,20 @@ template <class P> void QuadSolid(PixelBuffer& dst, int x0, int y0, int x1, int 
         uint32_t ia = 255 - a;
         uint32_t sr = ((c >> 16) & 255) * a, sg = ((c >> 8) & 255) * a, sb = (c & 255) * a, sa = a * a;
         bool keepAlpha = f == PixelFormat::ARGB8888;
+        // Byte by byte (blue, green, red, alpha), so the loop vectorises.
+        const uint16_t add[4] = {uint16_t(sb + 128), uint16_t(sg + 128), uint16_t(sr + 128), uint16_t(sa + 128)};
+        const uint16_t mul = static_cast<uint16_t>(ia);
         for (int y = y0; y < y1; ++y) {
-            uint32_t* d = dst.Row<uint32_t>(y);
-            for (int x = x0; x < x1; ++x) {
-                uint32_t v = d[x];
-                uint32_t out = Div255(sr + ((v >> 16) & 255) * ia) << 16 | Div255(sg + ((v >> 8) & 255) * ia) << 8 |
-                               Div255(sb + (v & 255) * ia);
-                if (keepAlpha) out |= Div255(sa + (v >> 24) * ia) << 24;
-                d[x] = out;
+            uint8_t* p = reinterpret_cast<uint8_t*>(dst.Row<uint32_t>(y) + x0);
+            int n = (x1 - x0) * 4;
+            for (int i = 0; i < n; i += 4) {
+                for (int k = 0; k < 4; ++k) {
+                    uint16_t t = static_cast<uint16_t>(add[k] + p[i + k] * mul);
+                    p[i + k] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+                }
             }
+            if (!keepAlpha)
+                for (int x = x0; x < x1; ++x) dst.Row<uint32_t>(y)[x] &= 0x00FFFFFFu;
         }
         return;
     }
@@ -199,6 +206,7 @@ void DrawQuad(PixelBuffer& dst, const Quad& q) {
     if (x0 >= x1 || y0 >= y1) return;
     PixelFormat df = dst.Format();
     int dbpp = dst.BytesPerPixel();
+    dst.binaryAlpha = false;
 
     if (!q.tex || q.tex->Empty()) {
         if (!q.tex) {
@@ -240,9 +248,28 @@ void DrawQuad(PixelBuffer& dst, const Quad& q) {
                 }
                 continue;
             }
-            const uint32_t* sp = contiguous ? s + cols.front() : nullptr;
+            if (contiguous) {
+                const uint32_t* sp = s + cols.front() - x0;
+                // Pictures hold only opaque and transparent texels: a select.
+                uint32_t partial = 0;  // non-zero when some alpha is neither 0 nor 255
+                if (!t.binaryAlpha)
+                    for (int x = x0; x < x1; ++x) partial |= ((sp[x] >> 24) + 1) & 0xFEu;
+                if (!partial) {
+                    uint32_t* dd = d;
+                    for (int x = x0; x < x1; ++x) dd[x] = (sp[x] >> 24) ? (sp[x] & keepMask) : dd[x];
+                    continue;
+                }
+            }
+            if (!contiguous && t.binaryAlpha) {
+                const int* cp = cols.data() - x0;
+                for (int x = x0; x < x1; ++x) {
+                    uint32_t c = s[cp[x]];
+                    d[x] = (c >> 24) ? (c & keepMask) : d[x];
+                }
+                continue;
+            }
             for (int x = x0; x < x1; ++x) {
-                uint32_t c = sp ? sp[x - x0] : s[cols[x - x0]];
+                uint32_t c = s[cols[x - x0]];
                 uint32_t a = c >> 24;
                 if (a == 255) d[x] = c & keepMask;
                 else if (a != 0) d[x] = BlendArgb(c, ToArgb(d[x], df), a) & keepMask;

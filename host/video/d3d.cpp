@@ -76,6 +76,7 @@ Result Device3D::CreateTextureFromBitmap(const Bitmap& bm, int width, int height
             p.Set(x, y, c == key ? 0u : FromArgb(c, format));
         }
     }
+    p.binaryAlpha = true;
     return kOk;
 }
 

@@ -45,6 +45,7 @@ void PixelBuffer::Reset(int width, int height, PixelFormat format) {
     if (height < 0) height = 0;
     width_ = width;
     height_ = height;
+    binaryAlpha = false;
     format_ = format;
     pitchBytes_ = (width * host::video::BytesPerPixel(format) + 3) & ~3;
     size_t words = (static_cast<size_t>(pitchBytes_) * height + 3) / 4;
@@ -53,6 +54,7 @@ void PixelBuffer::Reset(int width, int height, PixelFormat format) {
 
 void PixelBuffer::Scramble() {
     if (!data_) return;
+    binaryAlpha = false;
     uint8_t* p = Bits();
     size_t n = static_cast<size_t>(pitchBytes_) * height_;
     for (size_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(0xA5 ^ (i * 37));

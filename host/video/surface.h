@@ -39,6 +39,10 @@ public:
     void Set(int x, int y, uint32_t v);
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
+    // Set when every alpha is known to be 0 or 255 (a picture just made);
+    // whoever writes the pixels clears it.
+    bool binaryAlpha = false;
+
 private:
     int width_ = 0, height_ = 0, pitchBytes_ = 0;
     PixelFormat format_ = PixelFormat::XRGB8888;

@@ -622,6 +622,9 @@ bool SurfaceLock::Lock(SD* sd) {
         } else {
             buf = dt->lpSurface;
         }
+        // The caller may write any alpha.
+        buf->binaryAlpha = false;
+        dt->lpSurface->binaryAlpha = false;
         m_lpSD = sd;
         m_lpBuffer = buf;
         m_lpBits = buf->Bits();

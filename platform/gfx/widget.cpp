@@ -220,14 +220,19 @@ bool DDFade_UnPal(SD* dst, int factor, int r, int g, int b, SD* src) {
     int W = std::min(D.Width(), S.Width()), H = std::min(D.Height(), S.Height());
     const uint32_t inv = static_cast<uint32_t>(256 - factor), f = static_cast<uint32_t>(factor);
     if (D.BytesPerPixel() == 4) {
-        const uint32_t tr = uint32_t(r) * inv, tg = uint32_t(g) * inv, tb = uint32_t(b) * inv;
+        // One table per channel: the blend of every byte value.
+        uint32_t lr[256], lg[256], lb[256];
+        for (uint32_t v = 0; v < 256; ++v) {
+            lr[v] = ((uint32_t(r & 255) * inv + f * v) >> 8) << 16;
+            lg[v] = ((uint32_t(g & 255) * inv + f * v) >> 8) << 8;
+            lb[v] = (uint32_t(b & 255) * inv + f * v) >> 8;
+        }
         for (int y = 0; y < H; ++y) {
             const uint32_t* s = S.Row<uint32_t>(y);
             uint32_t* d = D.Row<uint32_t>(y);
             for (int x = 0; x < W; ++x) {
                 uint32_t p = s[x];
-                uint32_t rr = (tr + f * ((p >> 16) & 255)) >> 8, gg = (tg + f * ((p >> 8) & 255)) >> 8, bb = (tb + f * (p & 255)) >> 8;
-                d[x] = (p & 0xFF000000u) | rr << 16 | gg << 8 | bb;
+                d[x] = (p & 0xFF000000u) | lr[(p >> 16) & 255] | lg[(p >> 8) & 255] | lb[p & 255];
             }
         }
     } else if (D.BytesPerPixel() == 2) {
