@@ -225,3 +225,24 @@ TEST(RealHostMapping, LetterboxIsUndone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HostEnvironment, HeadlessHostWithScriptFromTheEnvironment) {
+    std::string path = ::testing::TempDir() + "/env_script.txt";
+    std::ofstream(path) << "hold 1 SPACE\nquit 1\n";
+    ::setenv("GAME_HOST", "headless", 1);
+    ::setenv("GAME_SCRIPT", path.c_str(), 1);
+    ::setenv("GAME_CAPTURE_DIR", ::testing::TempDir().c_str(), 1);
+    auto h = host::CreateFromEnvironment();
+    ::unsetenv("GAME_HOST");
+    ::unsetenv("GAME_SCRIPT");
+    ::unsetenv("GAME_CAPTURE_DIR");
+    ASSERT_EQ(h->Kind(), host::Backend::Headless);
+    host::Uninstall();
+    host::Install(std::move(h));
+    EXPECT_TRUE(host::Get().KeyHeld(VK_SPACE));
+    host::Uninstall();
+}
+
+} // namespace
