@@ -327,6 +327,24 @@ void SetDefaultPage(ActionPage& page, int kind, const CharaDef* chara, const Ite
     }
 }
 
+const ActionPage& DefaultZeroPage(int kind, bool bPlayerColumn) {
+    struct Pages {
+        ActionPage player{}, other{}, item{};
+        Pages() {
+            CharaDef p{}, o{};
+            p.m_nKind = 1;
+            o.m_nKind = 2;
+            ItemDef i;
+            SetDefaultPage(player, PARAM_KIND_CHARA, &p, nullptr);
+            SetDefaultPage(other, PARAM_KIND_CHARA, &o, nullptr);
+            SetDefaultPage(item, PARAM_KIND_ITEM, nullptr, &i);
+        }
+    };
+    static const Pages pages;
+    if (kind == PARAM_KIND_ITEM) return pages.item;
+    return bPlayerColumn ? pages.player : pages.other;
+}
+
 void SetDefaultParams(std::vector<StageCell>& cells, int bUsedOnly) {
     for (size_t i = 1; i < cells.size(); ++i) {
         StageCell& c = cells[i];

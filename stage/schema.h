@@ -79,3 +79,6 @@ int ActionParamByte(int a);
 void SetDefaultParams(std::vector<StageCell>& cells, int bUsedOnly);
 // The defaults of one action page (kind 3 characters, kind 4 items).
 void SetDefaultPage(ActionPage& page, int kind, const CharaDef* chara, const ItemDef* item);
+// SetDefaultPage applied to an all-zero page: the page of the player start
+// and of items (bPlayerColumn), or of other characters. Computed once.
+const ActionPage& DefaultZeroPage(int kind, bool bPlayerColumn);

@@ -72,30 +72,35 @@ void BuildPaletteFile(ByteWriter& w, const std::vector<StageCell>& pens, const N
     WritePalette(w, pens, blockNames, charaNames, itemNames);
 }
 
-int ReadPaletteFileQuiet(const char* path, std::vector<StageCell>& pens, NameTable& blockNames,
-                         NameTable& charaNames, NameTable& itemNames, char version[4], std::string& err) {
-    err.clear();
-    std::vector<uint8_t> bytes;
-    if (!stage::ReadWholeFile(path, bytes, STAGE_FILE_MAX)) return 0;
+bool ParsePaletteFile(const std::vector<uint8_t>& bytes, std::vector<StageCell>& pens, NameTable& blockNames,
+                      NameTable& charaNames, NameTable& itemNames, char version[4], std::string& err) {
     ByteReader r(bytes);
     char v[4] = {};
     if (!r.Bytes(v, 4)) {
         err = STAGE_JP("ファイルが途中で終わっています。");
-        return 0;
+        return false;
     }
     if (!IsVersionValid(v)) {
         err = STAGE_JP("バージョンが正しくありません。");
-        return 0;
+        return false;
     }
     std::vector<StageCell> newPens;
     NameTable names[3];
-    if (!ReadPalette(r, newPens, names[0], names[1], names[2], v, err)) return 0;
+    if (!ReadPalette(r, newPens, names[0], names[1], names[2], v, err)) return false;
     pens.swap(newPens);
     std::memcpy(blockNames, names[0], sizeof(NameTable));
     std::memcpy(charaNames, names[1], sizeof(NameTable));
     std::memcpy(itemNames, names[2], sizeof(NameTable));
     std::memcpy(version, v, 4);
-    return 1;
+    return true;
+}
+
+int ReadPaletteFileQuiet(const char* path, std::vector<StageCell>& pens, NameTable& blockNames,
+                         NameTable& charaNames, NameTable& itemNames, char version[4], std::string& err) {
+    err.clear();
+    std::vector<uint8_t> bytes;
+    if (!stage::ReadWholeFile(path, bytes, STAGE_FILE_MAX)) return 0;
+    return ParsePaletteFile(bytes, pens, blockNames, charaNames, itemNames, version, err) ? 1 : 0;
 }
 
 int LoadPaletteFile(std::vector<StageCell>* pens, NameTable* blockNames, NameTable* charaNames,

@@ -76,6 +76,9 @@ int SavePaletteFile(const std::vector<StageCell>* pens, const NameTable* blockNa
 // The same without messages: 0 when missing (err empty) or bad (err set).
 int ReadPaletteFileQuiet(const char* path, std::vector<StageCell>& pens, NameTable& blockNames,
                          NameTable& charaNames, NameTable& itemNames, char version[4], std::string& err);
+// Parses the bytes of a palette file into the given records (untouched on failure).
+bool ParsePaletteFile(const std::vector<uint8_t>& bytes, std::vector<StageCell>& pens, NameTable& blockNames,
+                      NameTable& charaNames, NameTable& itemNames, char version[4], std::string& err);
 // The bytes of a palette file.
 void BuildPaletteFile(stage::ByteWriter& w, const std::vector<StageCell>& pens, const NameTable& blockNames,
                       const NameTable& charaNames, const NameTable& itemNames);

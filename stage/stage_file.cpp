@@ -112,7 +112,7 @@ bool ReadCharaDef(ByteReader& r, CharaDef& c, const char fileVersion[4], std::st
     // record (kind 0) has no column in the tables and keeps zero pages.
     if (c.m_nKind != 0)
         for (int i = 0; i < ACTION_PAGES; ++i)
-            if (!present[i]) SetDefaultPage(c.m_Pages[i], PARAM_KIND_CHARA, &c, nullptr);
+            if (!present[i]) c.m_Pages[i] = DefaultZeroPage(PARAM_KIND_CHARA, c.m_nKind == 1);
     return true;
 }
 
@@ -139,7 +139,7 @@ bool ReadItemDef(ByteReader& r, ItemDef& item, std::string& err) {
     bool present[ACTION_PAGES] = {};
     if (!ReadPages(r, item.m_Pages, present, err)) return false;
     for (int i = 0; i < ACTION_PAGES; ++i)
-        if (!present[i]) SetDefaultPage(item.m_Pages[i], PARAM_KIND_ITEM, nullptr, &item);
+        if (!present[i]) item.m_Pages[i] = DefaultZeroPage(PARAM_KIND_ITEM, true);
     return true;
 }
 

@@ -260,6 +260,13 @@ TEST(StageSchema, DefaultPagesAreZeroButTheOtherCharactersKey) {
     c.m_nKind = 1;
     SetDefaultPage(page, PARAM_KIND_CHARA, &c, nullptr);
     EXPECT_EQ(page.m_nKey, 0);
+    // The cached pages are the same defaults applied to a zero page.
+    for (int kind : {1, 2}) {
+        c.m_nKind = static_cast<int8_t>(kind);
+        ActionPage zero{};
+        SetDefaultPage(zero, PARAM_KIND_CHARA, &c, nullptr);
+        EXPECT_EQ(std::memcmp(&zero, &DefaultZeroPage(PARAM_KIND_CHARA, kind == 1), sizeof zero), 0);
+    }
 }
 
 } // namespace
