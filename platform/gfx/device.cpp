@@ -47,9 +47,11 @@ void GfxShowCursor(bool show) {
 }
 void GfxHideCursorFully() {
     while (g_nCursorCount >= 0) GfxShowCursor(false);
+    if (host::Installed()) host::Get().ShowMouseCursor(false);
 }
 void GfxShowCursorFully() {
     while (g_nCursorCount < 0) GfxShowCursor(true);
+    if (host::Installed()) host::Get().ShowMouseCursor(true);
 }
 int GfxCursorCount() { return g_nCursorCount; }
 
@@ -95,7 +97,7 @@ bool DDInit(int bD3D, HWND hWnd, int nWidth, int nHeight, int nBpp, int bVSync, 
 bool D3DInit() {
     int ddi = GetDDIVersion();
     if (ddi < 9) {
-        ReportLogF("ビデオカードのドライバがDirectX9をサポートしていません！ %d", ddi);
+        ReportLogF(SJ("ビデオカードのドライバがDirectX9をサポートしていません！ %d"), ddi);
         return false;
     }
     g_lpD3D = &g_d3dToken;
@@ -314,7 +316,7 @@ void DDRelease() {
         ReleaseScreenSD(g_sdPrimary);
         DDReleaseSD(&g_sdDDWork);
         GfxReleaseFontObjects();
-        if (g_lpDD->Release() > 0) GfxMessageBox("解放漏れがあります", "DirectDraw", MB_ICONHAND);
+        if (g_lpDD->Release() > 0) GfxMessageBox(SJ("解放漏れがあります"), "DirectDraw", MB_ICONHAND);
         if (CurrentDrawDevice() == g_lpDD) SetCurrentDrawDevice(nullptr);
         delete g_lpDD;
         g_lpDD = nullptr;
@@ -455,11 +457,11 @@ bool D3DCheckTextureSize(int nWidth, int nHeight) {
     if (!lpDTCon) return true;
     bool ok = true;
     if (nWidth > lpDTCon->caps.maxTextureWidth) {
-        ReportLogF("このビデオカードでは横幅%dを超える画像はサポートされていません！", lpDTCon->caps.maxTextureWidth);
+        ReportLogF(SJ("このビデオカードでは横幅%dを超える画像はサポートされていません！"), lpDTCon->caps.maxTextureWidth);
         ok = false;
     }
     if (nHeight > lpDTCon->caps.maxTextureHeight) {
-        ReportLogF("このビデオカードでは縦幅%dを超える画像はサポートされていません！", lpDTCon->caps.maxTextureHeight);
+        ReportLogF(SJ("このビデオカードでは縦幅%dを超える画像はサポートされていません！"), lpDTCon->caps.maxTextureHeight);
         ok = false;
     }
     return ok;

@@ -2,6 +2,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfxlog.h"
 #include "platform/gfx/internal.h"
+#include "platform/util/filedialog.h"
 
 namespace {
 
@@ -18,9 +19,19 @@ void OverlayText(void* fontSD, int x, int y, const char* text) {
     DDDrawText(&g_sdBackBuffer, x, y, 8, 16, static_cast<SD*>(fontSD), text);
 }
 
+// The file dialogs show entry 0 of the 8-bit palette black, and put it back
+// from the palette as shown afterwards.
+void PaletteEntryZeroBlack() {
+    if (g_lpDDPalette) g_lpDDPalette->entries[0] = PALETTEENTRY{0, 0, 0, 0};
+}
+void PaletteEntryZeroBack() {
+    if (g_lpDDPalette) g_lpDDPalette->entries[0] = g_PaletteBackup[0];
+}
+
 } // namespace
 
 void GfxInstallHooks() {
+    SetFileDialogPaletteHooks(&PaletteEntryZeroBlack, &PaletteEntryZeroBack);
     SetDDMesBoxHook(&MesBoxThroughDevices);
     SetFrameWaitD3DActive(lpDTCon != nullptr);
     SetFrameWaitTextHook(&OverlayText);

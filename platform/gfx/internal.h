@@ -27,3 +27,6 @@ std::string GfxHostPath(const char* cp932Path);
 // Reads a picture by its game path.
 namespace host::video { struct Bitmap; }
 bool GfxReadPicture(const char* cp932Path, host::video::Bitmap& out);
+// A text of the system written in UTF-8 in the source, as CP932 (converted
+// once per literal).
+const char* SJ(const char* utf8);

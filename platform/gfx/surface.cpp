@@ -80,13 +80,13 @@ bool CreateBlank3D(SD* sd, int w, int h, int colorKey, int sysMem, int memType, 
     }
     int tw = w, th = h;
     D3DAdjustTextureSize(&tw, &th);
-    if (!D3DCheckTextureSize(tw, th)) ReportLogF("上記の理由でテクスチャの描画が失敗する可能性があります。(空)");
+    if (!D3DCheckTextureSize(tw, th)) ReportLogF(SJ("上記の理由でテクスチャの描画が失敗する可能性があります。(空)"));
     if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
     if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
         dt->bRenderTarget = 1;
         Result r = lpDevice->CreateTexture(tw, th, true, Pool::Default, lpDTCon->fmtTexture, &dt->lpTexture);
         if (r == kErrOutOfVideoMemory) {
-            ReportLogF("VRAM不足のためシステムメモリにテクスチャを作成します。(空)");
+            ReportLogF(SJ("VRAM不足のためシステムメモリにテクスチャを作成します。(空)"));
             dt->nMemoryType = DTMEMORYTYPE_SYSTEM;
         } else if (r != kOk) {
             return false;
@@ -194,21 +194,21 @@ int DDCreateSurfaceFromFile(SD* sd, const char* file, int colorKey, int bpp, int
         if (!shared) {
             int tw = bm.width, th = bm.height;
             D3DAdjustTextureSize(&tw, &th);
-            if (!D3DCheckTextureSize(tw, th)) ReportLogF("上記の理由でテクスチャの描画が失敗する可能性があります。(%s)", file);
+            if (!D3DCheckTextureSize(tw, th)) ReportLogF(SJ("上記の理由でテクスチャの描画が失敗する可能性があります。(%s)"), file);
             const RGBTriple& k = g_nDDBpp == 16 ? lpDTCon->rgbTransmit16 : lpDTCon->rgbTransmit;
             uint32_t key = 0xFF000000u | uint32_t(k.rgbtRed) << 16 | uint32_t(k.rgbtGreen) << 8 | k.rgbtBlue;
             if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) {
-                DebugLogF("DDCreateSurfaceFromFile Err DTMEMORYTYPE_VIDEO_NORTの指定は未対応です。DTMEMORYTYPE_VIDEO_RTでテクスチャを作成します。");
+                DebugLogF(SJ("DDCreateSurfaceFromFile Err DTMEMORYTYPE_VIDEO_NORTの指定は未対応です。DTMEMORYTYPE_VIDEO_RTでテクスチャを作成します。"));
                 dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
             }
             if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
                 dt->bRenderTarget = 0;
                 Result r = lpDevice->CreateTextureFromBitmap(bm, tw, th, Pool::Managed, lpDTCon->fmtTexture, key, &dt->lpTexture);
                 if (r == kErrOutOfVideoMemory) {
-                    ReportLogF("VRAM不足のためシステムメモリにテクスチャを作成します。(%s)", file);
+                    ReportLogF(SJ("VRAM不足のためシステムメモリにテクスチャを作成します。(%s)"), file);
                     dt->nMemoryType = DTMEMORYTYPE_SYSTEM;
                 } else if (r != kOk) {
-                    ReportLogF("テクスチャの作成に失敗。(%s)", file);
+                    ReportLogF(SJ("テクスチャの作成に失敗。(%s)"), file);
                     return r;
                 }
             }
@@ -298,7 +298,7 @@ bool DDCreateSurfaceFromBitmapList(SD* table, const int* nums, int count) {
             int rc = DDCreateSurfaceFromFile(&table[s], row.file, row.colorKey, g_nDDBpp, row.sysMem, row.memType, row.shared,
                                              row.palMap, row.revW, row.revH, 0);
             if (!DDCheckSurfaceError(rc) && !row.optional) {
-                ErrBoxF("%s の読み込みに失敗！", row.file);
+                ErrBoxF(SJ("%s の読み込みに失敗！"), row.file);
                 return false;
             }
         }
@@ -504,14 +504,14 @@ bool DDLoadPaletteFromFile(PALETTEENTRY* pal, const char* file, int) {
 bool DDSetTransmit(const char* file) {
     SD tmp;
     if (!DDCheckSurfaceError(DDCreateSurfaceFromFile(&tmp, file, 0, g_nDDBpp, 1, 1, 0, 0, 0, 0, 0))) {
-        DebugLogF("%s 作成失敗！", file);
+        DebugLogF(SJ("%s 作成失敗！"), file);
         DDReleaseSurface(&tmp);
         return false;
     }
     if (lpDTCon) {
         SurfaceLock lock;
         if (!lock.Lock(&tmp)) {
-            DebugLogF("Lock 失敗！");
+            DebugLogF(SJ("Lock 失敗！"));
             DDReleaseSurface(&tmp);
             return false;
         }
@@ -539,7 +539,7 @@ bool DDSetTransmit(const char* file) {
     DDLockDesc desc;
     void* bits = nullptr;
     if (!DDLock(&tmp, &desc, &bits, g_nDDBpp)) {
-        DebugLogF("Lock 失敗！");
+        DebugLogF(SJ("Lock 失敗！"));
         DDReleaseSurface(&tmp);
         return false;
     }
@@ -586,7 +586,7 @@ void DDSetTransmit(int r, int g, int b) {
 
 bool DDLock(SD* sd, DDLockDesc* desc, void** bits, int bpp) {
     if (lpDTCon) {
-        DebugLogF("D3DではDDLockは未対応");
+        DebugLogF(SJ("D3DではDDLockは未対応"));
         return true;
     }
     if (!sd || !sd->lpDDS || !sd->lpDDS->lpDDSurface) return false;

@@ -112,3 +112,18 @@ uint32_t PalNumToRGB(uint32_t n) {
     default: return 0;
     }
 }
+
+#include <mutex>
+#include <unordered_map>
+
+#include "host/text/cp932.h"
+#include "platform/gfx/internal.h"
+
+const char* SJ(const char* utf8) {
+    static std::mutex mu;
+    static std::unordered_map<const char*, std::string> cache;
+    std::lock_guard<std::mutex> lock(mu);
+    auto it = cache.find(utf8);
+    if (it == cache.end()) it = cache.emplace(utf8, host::text::Utf8ToCp932(utf8)).first;
+    return it->second.c_str();
+}

@@ -79,7 +79,7 @@ bool DDSetDialogMode(int bOn) {
 
 int DDMesBox(const char* text, const char* caption, uint32_t type) {
     if (!DDSetDialogMode(1)) {
-        DebugLogF("DDMesBox 失敗! %s, %s", text ? text : "", caption ? caption : "");
+        DebugLogF(SJ("DDMesBox 失敗! %s, %s"), text ? text : "", caption ? caption : "");
         return 0;
     }
     GfxMessageBox(text, caption, type);

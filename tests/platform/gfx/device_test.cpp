@@ -94,3 +94,46 @@ TEST(Device, HeadlessFrameCapture) {
     EXPECT_TRUE(host::video::WritePng(path, last.data(), 640, 480));
     g_Font.Release();
 }
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/gfx/report.h"
+#include "platform/log/log.h"
+
+TEST(Report, VideoPartOnBothBackEnds) {
+    for (int d3d = 0; d3d < 2; ++d3d) {
+        GfxEnv env({"R", d3d, 32, d3d});
+        ASSERT_EQ(CreateReport("Report.txt"), 1);
+        ASSERT_EQ(WriteVideoReport(1), 1);
+        std::ifstream in("Report.txt", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string r = ss.str();
+        EXPECT_NE(r.find(d3d ? "Mode : Window\n" : "Mode : Fullscreen\n"), std::string::npos) << r;
+        EXPECT_NE(r.find("Bpp : 32\n"), std::string::npos);
+        if (d3d) {
+            EXPECT_NE(r.find("DDI : 9\n"), std::string::npos);
+            EXPECT_NE(r.find("TextureMaxSize : (8192,8192)\n"), std::string::npos);
+            EXPECT_NE(r.find("RE-SU\x81\x9B RE-TE\x81\x9B \n"), std::string::npos) << "CP932 marks";
+        } else {
+            EXPECT_NE(r.find("RR : 60\n"), std::string::npos);
+            EXPECT_NE(r.find("VRAM Total : 256.000MB\n"), std::string::npos);
+        }
+    }
+}
+
+TEST(DialogMode, MessageBoxInFullScreenGoesThroughDialogMode) {
+    GfxEnv env({"D3D32", 1, 32, 0});
+    auto& hh = static_cast<host::headless::HeadlessHost&>(host::Get());
+    size_t before = hh.MessageBoxes().size();
+    EXPECT_FALSE(hh.CursorShown());
+    EXPECT_EQ(MesBox("text", "caption", MB_OK), 1);
+    ASSERT_EQ(hh.MessageBoxes().size(), before + 1);
+    EXPECT_EQ(hh.MessageBoxes().back().caption, "caption");
+    EXPECT_FALSE(hh.CursorShown()) << "hidden again after the box";
+    EXPECT_TRUE(DDSetDialogMode(1));
+    EXPECT_TRUE(hh.CursorShown());
+    EXPECT_TRUE(DDSetDialogMode(0));
+    EXPECT_FALSE(hh.CursorShown());
+}
