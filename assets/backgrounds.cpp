@@ -85,76 +85,75 @@ Image Grass(bool title) {
 }
 
 Image Forest() {
+    // Three depths of straight trunks in a dim canopy, with soft light spots.
     Image img(W, H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            double leaf = Fbm(x, y, 10, 8, 21);
-            int lv = Dither(1.5 + leaf * 3, x, y);
-            uint8_t c = Shade(Ramp::Forest, lv);
-            // trunks: three layers of depth
+            double leaf = Fbm(x, y, 8, 6, 21);
+            uint8_t c = Shade(Ramp::Forest, Dither(1 + leaf * 2.2, x, y));
             for (int layer = 0; layer < 3; ++layer) {
-                int period = 160 - layer * 40, width = 14 + layer * 8;
-                int off = layer * 53;
-                int u = ((x + off + int(6 * std::sin(y * kTau * 2 / H + layer))) % period + period) % period;
+                int period = 160 - layer * 32, width = 10 + layer * 9;
+                int off = layer * 71 + int(12 * N(0, y, 1, 2, 22 + layer));
+                int u = ((x + off) % period + period) % period;
                 if (u < width) {
-                    int l = layer + 1 + (u < 3 ? 1 : 0) - (u > width - 4 ? 1 : 0);
-                    c = Shade(Ramp::Wood, std::max(0, l));
+                    int l = layer + (u < 2 + layer ? 1 : 0) - (u > width - 3 ? 1 : 0);
+                    c = Shade(layer == 2 ? Ramp::Wood : Ramp::Forest, layer == 2 ? std::max(1, l) : std::max(0, l - 1));
+                    if (layer == 2 && (y + u * 7) % 23 == 0) c = Shade(Ramp::Wood, 1);
                 }
             }
-            if (leaf > 0.66) c = Shade(Ramp::Green, Dither(2 + (leaf - 0.66) * 12, x, y));
-            // light shafts
-            double shaft = Wave(x + y / 2, 3);
-            if (shaft > 0.96 && (x + y) % 3 == 0) c = Shade(Ramp::Grass, 6);
+            double cl = Fbm(x, y, 10, 8, 25);
+            if (cl > 0.64) c = Shade(Ramp::Forest, Dither(2 + (cl - 0.64) * 8, x, y));
+            if (N(x, y, 12, 9, 26) > 0.8 && (x + y) % 2 == 0) c = Shade(Ramp::Forest, 5);
             img.At(x, y) = c;
         }
     return img;
 }
 
 Image Underwater() {
+    // Calm blue water with soft caustic lines, rising bubbles and kelp.
     Image img(W, H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            double caus = std::abs(N(x, y, 16, 12, 31) - N(x + 13, y + 7, 16, 12, 32));
-            int lv = caus < 0.04 ? 3 : caus < 0.09 ? 2 : 1;
-            if (Fbm(x, y, 6, 4, 33) < 0.35) lv = std::max(0, lv - 1);
-            uint8_t c = Shade(Ramp::CWater, (lv + (y / 120)) % 8 > 3 ? lv : lv);
-            c = Shade(lv >= 3 ? Ramp::Sky : Ramp::Blue, lv >= 3 ? 4 : lv + 1);
-            // bubbles
-            uint32_t h = Hash(x / 24, y / 24, 35);
-            int bx = (x / 24) * 24 + 4 + int(h % 16), by = (y / 24) * 24 + 4 + int((h >> 8) % 16);
-            double r = 1.5 + (h >> 16) % 3;
-            double d = std::hypot(x - bx, y - by);
-            if (h % 9 == 0 && d < r + 0.5) c = d > r - 1 ? Shade(Ramp::Ice, 7) : Shade(Ramp::Sky, 5);
-            // seaweed columns
-            int u = ((x + int(10 * std::sin(y * kTau * 3 / H))) % 128 + 128) % 128;
-            if (u < 6 && N(x, y, 5, 4, 36) > 0.45) c = Shade(Ramp::Teal, u < 2 ? 4 : 3);
+            double deep = Fbm(x, y, 4, 3, 30);
+            uint8_t c = Shade(Ramp::Blue, Dither(1.2 + deep * 1.6, x, y));
+            double caus = std::abs(N(x, y, 12, 9, 31) - N(x + 13, y + 7, 12, 9, 32));
+            if (caus < 0.025) c = Shade(Ramp::Blue, 4);
+            int u = ((x + int(10 * std::sin(y * kTau * 3 / H))) % 160 + 160) % 160;
+            if (u < 7 && N(x, y, 5, 4, 36) > 0.4) c = Shade(Ramp::Teal, u < 2 ? 4 : u < 5 ? 3 : 2);
+            uint32_t h = Hash(x / 32, y / 32, 35);
+            int bx = (x / 32) * 32 + 6 + int(h % 20), by = (y / 32) * 32 + 6 + int((h >> 8) % 20);
+            double r = 1.5 + (h >> 16) % 3, d = std::hypot(x - bx, y - by);
+            if (h % 7 == 0 && d < r + 0.5) c = d > r - 1 ? Shade(Ramp::Ice, 6) : Shade(Ramp::Blue, 3);
             img.At(x, y) = c;
         }
     return img;
 }
 
 Image Ruin() {
+    // A broken colonnade against an evening sky, vines and rubble.
     Image img(W, H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            // dusk sky seen through a broken colonnade
-            double sky = y / double(H);
-            uint8_t c = Shade(Ramp::Orange, Dither(5.5 - sky * 3, x, y));
+            uint8_t c = Shade(Ramp::Orange, Dither(6.2 - y / double(H) * 2.6, x, y));
+            double cloud = Fbm(x * 2, y, 6, 8, 40) - std::abs(y - 120) / 300.0;
+            if (cloud > 0.5) c = Shade(Ramp::Orange, 7);
+            else if (cloud > 0.46) c = Shade(Ramp::Pink, 6);
+            // far ruins silhouette
+            double far = 330 + 30 * N(x, 0, 16, 1, 46) + ((x / 40) % 3 == 0 ? -40 : 0);
+            if (y > far) c = Shade(Ramp::Brick, 3);
             int u = x % 160;
-            bool column = u >= 20 && u < 60;
-            double breakTop = 120 + 80 * N(x / 160 * 160, 0, 4, 1, 41);
-            bool arch = y > 60 && y < 100 && (u >= 20 || u < 0);
-            if ((column && y > breakTop) || (arch && N(x, y, 8, 1, 42) > 0.45)) {
-                int lv = 3 + (u < 26) - (u > 54);
-                if (y % 40 == 0) lv = 1;
-                if (N(x, y, 32, 24, 43) > 0.7) lv += 1;
+            bool column = u >= 40 && u < 76;
+            int top = 70 + int(Hash(x / 160, 0, 41) % 4) * 40;
+            if (column && y > top + int(4 * std::sin(u))) {
+                int d = u - 58;
+                int lv = d < -12 ? 6 : d < -4 ? 5 : d < 8 ? 4 : 3;
+                if ((u - 40) % 7 == 0) lv -= 1;
+                if (y < top + 14) lv = 5;
                 c = Shade(Ramp::Sand, lv);
-                if (N(x, y, 20, 16, 44) > 0.72) c = Shade(Ramp::Forest, 4);  // vines
+                if (N(x, y, 24, 18, 44) > 0.74) c = Shade(Ramp::Forest, 4);
             }
-            // rubble wall at the bottom
-            if (y > 400 + 10 * Wave(x, 4)) {
-                c = Shade(Ramp::Stone, Dither(2 + Fbm(x, y, 24, 8, 45) * 3, x, y));
-            }
+            if (column && y > top - 10 && y <= top + int(4 * std::sin(u)) && u > 44 && u < 70 && (x + y) % 3 == 0) c = Shade(Ramp::Sand, 3);
+            if (y > 420 + 12 * Wave(x, 5)) c = Shade(Ramp::Stone, Dither(2 + Fbm(x, y, 24, 8, 45) * 3, x, y));
             img.At(x, y) = c;
         }
     return img;
@@ -186,21 +185,26 @@ Image Space() {
 }
 
 Image Cave() {
+    // Dark rock with lighter seams, hanging stalactites and glowing crystals.
     Image img(W, H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            double r = Fbm(x, y, 12, 9, 61);
-            int lv = Dither(0.5 + r * 3.5, x, y);
-            uint8_t c = Shade(Ramp::Stone, lv);
-            // stalactite bands, periodic
-            double stal = 40 + 30 * std::abs(Wave(x, 9)) + 20 * N(x, 0, 40, 1, 62) * 3;
-            int yy = y % 240;
-            if (yy < stal * 0.5 && N(x, 0, 40, 1, 63) > 0.3) c = Shade(Ramp::Stone, 1);
-            // crystals
-            uint32_t h = Hash(x / 40, y / 40, 64);
-            if (h % 7 == 0) {
-                int cx = (x / 40) * 40 + 20, cy = (y / 40) * 40 + 20;
-                if (std::abs(x - cx) * 3 + std::abs(y - cy) < 14) c = Shade(Ramp::Purple, 4 + (x < cx));
+            double r = Fbm(x, y, 10, 8, 61);
+            uint8_t c = Shade(Ramp::Night, Dither(1 + r * 3.2, x, y));
+            if (r > 0.62) c = Shade(Ramp::Stone, 1);
+            double seam = std::abs(N(x, y, 6, 5, 62) - 0.5);
+            if (seam < 0.012) c = Shade(Ramp::Stone, 2);
+            // stalactites hang from two ledges a picture apart, so the picture repeats
+            int band = y % 240;
+            int col = x / 20;
+            int len = 8 + int(Hash(col, y / 240, 63) % 40);
+            int cx = col * 20 + 10;
+            if (band < len && std::abs(x - cx) < (len - band) * 8 / len) c = Shade(Ramp::Stone, x < cx ? 2 : 1);
+            uint32_t h = Hash(x / 48, y / 48, 64);
+            if (h % 5 == 0) {
+                int kx = (x / 48) * 48 + 24, ky = (y / 48) * 48 + 36;
+                int dx = std::abs(x - kx), dy = ky - y;
+                if (dy >= 0 && dy < 22 && dx * 3 < 22 - dy) c = Shade(Ramp::Purple, x < kx ? 6 : 4);
             }
             img.At(x, y) = c;
         }

@@ -90,6 +90,7 @@ struct Style {
     int padStyle;             // 0 held chords, 1 arpeggio, 2 off-beat stabs
     int density;              // melody notes: 0 sparse .. 3 busy
     uint64_t seed;
+    double mix = 1.0;  // scales every part's volume, to even out the tunes' loudness
 };
 
 const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
@@ -107,8 +108,10 @@ std::vector<int> Chord(const Style& s, int deg) { return {ScaleNote(s, deg), Sca
 Tune Compose(const Style& s) {
     Rng rng(s.seed);
     const int end = s.bars * kBar;
-    Part lead{0, s.lead, 100, 64, 40, {}}, pad{1, s.pad, 72, 44, 60, {}}, bass{2, s.bass, 96, 64, 20, {}}, drum{9, 0, 90, 64, 30, {}};
-    Part counter{3, s.pad, 60, 88, 60, {}};
+    auto vol = [&](int v) { return std::clamp(int(std::lround(v * s.mix)), 1, 127); };
+    Part lead{0, s.lead, vol(100), 64, 40, {}}, pad{1, s.pad, vol(72), 44, 60, {}}, bass{2, s.bass, vol(96), 64, 20, {}},
+        drum{9, 0, vol(90), 64, 30, {}};
+    Part counter{3, s.pad, vol(60), 88, 60, {}};
     auto deg = [&](int bar) { return s.prog[bar % s.prog.size()]; };
     for (int bar = 0; bar < s.bars; ++bar) {
         int t0 = bar * kBar;
@@ -252,11 +255,11 @@ std::vector<Tune> MakeTunes() {
     const std::vector<Style> styles = {
         {"midi/Title.mid", "Title", 128, 24, 62, false, {0, 4, 5, 3, 0, 4, 3, 4}, 61, 48, 33, 3, 0, 0, 1, 101},
         {"midi/Edit.mid", "Workshop", 100, 16, 65, false, {0, 5, 1, 4}, 4, 11, 33, 1, 2, 1, 1, 202},
-        {"midi/Stage01.mid", "Green Road", 150, 32, 60, false, {0, 3, 4, 0, 5, 3, 1, 4}, 80, 29, 34, 2, 1, 2, 2, 303},
+        {"midi/Stage01.mid", "Green Road", 150, 32, 60, false, {0, 3, 4, 0, 5, 3, 1, 4}, 80, 29, 34, 2, 1, 2, 2, 303, 0.66},
         {"midi/Stage02.mid", "Forest Path", 112, 24, 67, false, {0, 5, 3, 4}, 73, 24, 32, 1, 0, 1, 1, 404},
-        {"midi/Stage03.mid", "Deep Water", 88, 16, 62, true, {0, 5, 3, 4}, 46, 89, 35, 0, 0, 1, 0, 505},
-        {"midi/Stage04.mid", "Castle Walls", 140, 32, 57, true, {0, 5, 6, 4, 0, 3, 4, 4}, 56, 48, 33, 3, 1, 0, 2, 606},
-        {"midi/Stage05.mid", "Star Sea", 96, 16, 64, true, {0, 3, 5, 6}, 81, 90, 38, 1, 3, 0, 1, 707},
+        {"midi/Stage03.mid", "Deep Water", 88, 16, 62, true, {0, 5, 3, 4}, 46, 89, 35, 0, 0, 1, 0, 505, 1.15},
+        {"midi/Stage04.mid", "Castle Walls", 140, 32, 57, true, {0, 5, 6, 4, 0, 3, 4, 4}, 56, 48, 33, 3, 1, 0, 2, 606, 1.1},
+        {"midi/Stage05.mid", "Star Sea", 96, 16, 64, true, {0, 3, 5, 6}, 81, 90, 38, 1, 3, 0, 1, 707, 0.55},
         {"midi/Stage06.mid", "Showdown", 168, 32, 59, true, {0, 0, 5, 6, 0, 0, 3, 4}, 30, 61, 38, 4, 3, 2, 3, 808},
     };
     std::vector<Tune> t;
