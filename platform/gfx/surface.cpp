@@ -35,8 +35,11 @@ PixelBuffer* GfxPixels(SD* sd) {
 namespace {
 
 void SetText(char* dst, const char* src) {
-    std::strncpy(dst, src ? src : "", 259);
-    dst[259] = 0;
+    if (dst == src) return;
+    if (!src) src = "";
+    size_t n = strnlen(src, 259);
+    std::memmove(dst, src, n);
+    dst[n] = 0;
 }
 
 void FatalTextureError() {
