@@ -480,5 +480,9 @@ bool DDFlipPrimary(int bWait) {
 bool DDBltToWindow() {
     if (!g_sdPrimary.lpDDS || !g_sdPrimary.lpDDS->lpDDSurface || !g_sdBackBuffer.lpDDS || !g_sdBackBuffer.lpDDS->lpDDSurface)
         return false;
-    return g_sdPrimary.lpDDS->lpDDSurface->Copy(&g_rcWindow, g_sdBackBuffer.lpDDS->lpDDSurface, nullptr, false) == kOk;
+    // The primary stands for the window's client area, so the window's
+    // rectangle in screen coordinates lands at the primary's origin.
+    GfxRect r{0, 0, g_rcWindow.right - g_rcWindow.left, g_rcWindow.bottom - g_rcWindow.top};
+    const GfxRect* dst = r.right > 0 && r.bottom > 0 ? &r : nullptr;
+    return g_sdPrimary.lpDDS->lpDDSurface->Copy(dst, g_sdBackBuffer.lpDDS->lpDDSurface, nullptr, false) == kOk;
 }

@@ -150,3 +150,21 @@ TEST(SameDrawing, Direct3DAndDirectDraw32GiveTheSamePicture) {
     for (size_t i = 0; i < frames[0].size(); ++i) diff += frames[0][i] != frames[1][i];
     EXPECT_EQ(diff, 0);
 }
+
+TEST(SoftwarePath, SystemMemoryTexturesDrawLikeTheQuadPath) {
+    std::vector<uint32_t> frames[2];
+    for (int sys = 0; sys < 2; ++sys) {
+        GfxEnv env({"D3D32", 1, 32, 0});
+        if (sys) lpDevice->SetVideoMemoryTotal(0);  // no room: pictures go to system memory
+        ASSERT_TRUE(env.Make(SURFACE_BLOCK));
+        ASSERT_TRUE(env.Make(SURFACE_CHARA1));
+        ASSERT_TRUE(env.Make(SURFACE_CHARA1_REV));
+        EXPECT_EQ(g_Surface[SURFACE_BLOCK].lpDT->nMemoryType, sys ? DTMEMORYTYPE_SYSTEM : DTMEMORYTYPE_VIDEO_RT);
+        DDClear(&g_sdBackBuffer, 3);
+        DDBltFast(&g_sdBackBuffer, -5, 10, 64, 32, &g_Surface[SURFACE_BLOCK], 0, 0, 1);
+        DDBltFast(&g_sdBackBuffer, 100, 10, 32, 32, &g_Surface[SURFACE_CHARA1_REV], 0, 0, 1);
+        DDBltStretch(&g_sdBackBuffer, 200, 10, 64, 64, &g_Surface[SURFACE_CHARA1], 0, 0, 32, 32, 1);
+        frames[sys] = env.Frame();
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+}
