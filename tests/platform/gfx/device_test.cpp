@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 
+#include <fstream>
+
+#include "host/text/cp932.h"
+#include "host/text/truetype.h"
+#include "host/video/bmp.h"
 #include "host/video/present.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/screen.h"
@@ -74,15 +79,41 @@ TEST(Device, TooSmallPalettePictureIsRefused) {
 
 // A readable picture of a frame: blocks, sprites, bitmap text and Font text,
 // presented through the headless host and written as PNG.
+namespace {
+// An 8 x 16 bitmap-font sheet rasterised from the TrueType face, so the
+// captured text can be read: ASCII and the half-width kana at their bytes.
+void WriteReadableDebugSheet() {
+    host::text::TrueTypeFont* tt = host::text::DefaultFont();
+    ASSERT_NE(tt, nullptr);
+    std::vector<uint8_t> idx(128 * 256, 0);
+    for (int b = 0x20; b < 0xE0; ++b) {
+        if (b >= 0x7F && b < 0xA1) continue;
+        std::string ch(1, static_cast<char>(b));
+        int cx = (b % 16) * 8, cy = (b / 16) * 16;
+        tt->Draw(host::text::Cp932ToUtf8(ch), 16, cx, cy, [&](int x, int y) {
+            if (x >= cx && x < cx + 8 && y >= cy && y < cy + 16) idx[size_t(y) * 128 + x] = 255;
+        });
+    }
+    std::vector<host::video::PaletteEntry> table(256);
+    for (int i = 0; i < 256; ++i) {
+        uint32_t c = CodedColour(i);
+        table[i] = host::video::PaletteEntry{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0};
+    }
+    auto bytes = host::video::EncodeBmp8(128, 256, table, idx);
+    std::ofstream("bmp/Debug.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+} // namespace
+
 TEST(Device, HeadlessFrameCapture) {
     GfxEnv env({"D3D32", 1, 32, 0});
+    WriteReadableDebugSheet();
     for (int s : {SURFACE_BLOCK, SURFACE_CHARA1, SURFACE_CHARA1_REV, SURFACE_FONT16, SURFACE_DEBUG}) ASSERT_TRUE(env.Make(s));
     ASSERT_EQ(CreateFontTable(&g_Font, &g_FontDesc, 1), 1);
     DDClear(&g_sdBackBuffer, 3);
     for (int x = 0; x < 640; x += 32) DDBltFast(&g_sdBackBuffer, x, 448, 32, 32, &g_Surface[SURFACE_BLOCK], 32, 0, 1);
     for (int i = 0; i < 8; ++i)
         DDBltFast(&g_sdBackBuffer, 40 + i * 70, 380, 32, 32, &g_Surface[i % 2 ? SURFACE_CHARA1 : SURFACE_CHARA1_REV], 0, 0, 1);
-    DDDrawText(&g_sdBackBuffer, 20, 20, 8, 16, &g_Surface[SURFACE_DEBUG], "FPS 60 ^\xBB\xDD\xCC\xDF\xD9");
+    DDDrawText(&g_sdBackBuffer, 20, 20, 8, 16, &g_Surface[SURFACE_DEBUG], "FPS 60 ^\xBB\xDD\xCC\xDF\xD9 SAMPLE");
     DDFillRect(&g_sdBackBuffer, 20, 60, 400, 40, 1);
     g_Font.Draw(&g_sdBackBuffer, 30, 70, "\x83\x51\x81\x5B\x83\x80 Game text");  // ゲーム
     ASSERT_TRUE(D3DPresent(60, 0, nullptr));
