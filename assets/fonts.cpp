@@ -124,8 +124,8 @@ char32_t CellChar(int b, bool fullWidth, bool& markLeft) {
     markLeft = false;
     if (b >= 0x21 && b <= 0x7E) return fullWidth ? char32_t(0xFF01 + (b - 0x21)) : char32_t(b);
     if (b >= 0xA1 && b <= 0xDF) {
-        markLeft = b >= 0xDE;
-        return kKatakana[b - 0xA1];
+        markLeft = fullWidth && b >= 0xDE;
+        return fullWidth ? kKatakana[b - 0xA1] : char32_t(0xFF61 + (b - 0xA1));
     }
     if (b >= 0x06 && b <= 0x1F) return kHiragana[b - 0x06];
     if (b >= 0x80 && b <= 0x9D) return kHiragana[b - 0x80 + 0x1A];
@@ -145,7 +145,11 @@ Image CellSheet(FT_Face face, int cw, int ch, int px, bool fullWidth, bool mono,
         if (!c) continue;
         Mask m(cw + 8, ch + 24);
         int baseline = 4 + margin + (ch - 2 * margin - (asc + desc)) / 2 + asc;
+        // In half-width cells the hiragana are drawn smaller to fit.
+        bool small = !fullWidth && c >= 0x3041 && c <= 0x309F;
+        if (small) FT_Set_Pixel_Sizes(face, 0, FT_UInt(cw));
         DrawGlyph(face, c, m, 4, baseline, mono, 100);
+        if (small) FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
         Bounds bd = Ink(m);
         if (bd.x1 < 0 && !mono) {  // thin strokes (the low line) fall under the threshold
             DrawGlyph(face, c, m, 4, baseline, mono, 30);

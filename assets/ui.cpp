@@ -247,16 +247,16 @@ Image MakeAccessorySheet() {
 }
 
 Image MakeWindowPicture() {
-    // Deep blue with a soft vertical gradient and a faint diagonal weave,
-    // dark enough for white text everywhere.
+    // Deep blue, lighter at the top edge and fading down, with a faint
+    // diagonal weave: dark enough for white text in any window size.
+    static const int m[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     Image w(640, 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
-            int lv = 3 + ((y % 32) < 16 ? 0 : 0);
-            bool weave = ((x + y) % 8 == 0) && ((x / 8 + y / 8) % 2 == 0);
-            double g = (y % 64) / 64.0;
-            lv = g < 0.5 ? 3 : 2;
-            w.At(x, y) = weave ? Shade(Ramp::Navy, 4) : Shade(Ramp::Navy, lv);
+            double v = y < 24 ? 4 - y / 12.0 : 2.0;
+            int lv = int(v) + ((v - int(v)) * 16 > m[y & 3][x & 3] ? 1 : 0);
+            bool weave = (x + y) % 6 == 0 && ((x / 6 + y / 6) % 2 == 0);
+            w.At(x, y) = Shade(Ramp::Navy, weave ? lv + 1 : lv);
         }
     return w;
 }
