@@ -340,6 +340,7 @@ void DDRelease() {
         g_TextureList.clear();
     }
     g_bDDInit = 0;
+    SetFrameWaitD3DActive(false);
 }
 
 void DDEnd() { DDRelease(); }

@@ -132,3 +132,46 @@ TEST(Widgets, CardFlipPhases) {
     EXPECT_EQ(w127, 64);
     EXPECT_EQ(c127, ShownColour(env.Mode(), 11)) << "front again";
 }
+
+TEST(Widgets, SplitPushesQuadrantsApart) {
+    for (int d3d = 0; d3d < 2; ++d3d) {
+        GfxEnv env({"W", d3d, 32, 0});
+        ASSERT_TRUE(env.Make(SURFACE_BLOCK));
+        DDClear(&g_sdBackBuffer, 5);
+        // Cell 1: left half colour 11, right half 12.
+        DDBltSplit(&g_sdBackBuffer, 100, 100, 32, 32, &g_Surface[SURFACE_BLOCK], 32, 0, 4, 1);
+        auto f = env.Frame();
+        auto at = [&](int x, int y) { return f[size_t(y) * 640 + x]; };
+        EXPECT_EQ(at(96, 96), ShownColour(env.Mode(), 11)) << "top-left to (x - d, y - d)";
+        EXPECT_EQ(at(111, 111), ShownColour(env.Mode(), 11));
+        EXPECT_EQ(at(112, 100), ShownColour(env.Mode(), 5)) << "the gap";
+        EXPECT_EQ(at(120, 96), ShownColour(env.Mode(), 12)) << "top-right to (x + w/2 + d, y - d)";
+        EXPECT_EQ(at(96, 120), ShownColour(env.Mode(), 11)) << "bottom-left to (x - d, y + h/2 + d)";
+        EXPECT_EQ(at(135, 135), ShownColour(env.Mode(), 12));
+    }
+}
+
+TEST(Widgets, CircleCopiesRowsOfTheDisc) {
+    for (int d3d = 0; d3d < 2; ++d3d) {
+        GfxEnv env({"C", d3d, 32, 0});
+        ASSERT_TRUE(env.Make(SURFACE_WINDOW));  // 64 x 64 of colour 30
+        DDClear(&g_sdBackBuffer, 5);
+        DDBltCircle(&g_sdBackBuffer, 200, 200, 32, 32, 10, 1, &g_Surface[SURFACE_WINDOW], 32, 32, 0);
+        auto f = env.Frame();
+        auto inked = [&](int x, int y) { return f[size_t(y) * 640 + x] == ShownColour(env.Mode(), 30); };
+        // Row 0: half chord min(10, r - 1) = 9 -> x - 9 .. x + 8.
+        EXPECT_TRUE(inked(191, 200));
+        EXPECT_TRUE(inked(208, 200));
+        EXPECT_FALSE(inked(190, 200));
+        EXPECT_FALSE(inked(209, 200));
+        // Row -10 is the top; row 9 (i = r - 1) the bottom; row 10 is not drawn.
+        EXPECT_FALSE(inked(200, 210));
+        EXPECT_TRUE(inked(200, 209));
+        EXPECT_FALSE(inked(200, 189));
+        // Row 6: floor(sqrt(100 - 36)) = 8 -> x - 8 .. x + 7.
+        EXPECT_TRUE(inked(192, 206));
+        EXPECT_FALSE(inked(191, 206));
+        EXPECT_TRUE(inked(207, 206));
+        EXPECT_FALSE(inked(208, 206));
+    }
+}

@@ -49,7 +49,7 @@ TEST(Restore, Direct3DResetRemakesPicturesAndMarksBlankSurfaces) {
 }
 
 TEST(Restore, DirectDrawReloadsPicturesAndThePaletteAsShown) {
-    for (int bpp : {8, 32}) {
+    for (int bpp : {8, 16, 32}) {
         GfxMode mode{"DD", 0, bpp, 0};
         GfxEnv env(mode);
         ASSERT_TRUE(env.Make(SURFACE_BLOCK));
@@ -77,8 +77,13 @@ TEST(Restore, DirectDrawReloadsPicturesAndThePaletteAsShown) {
         auto f = env.Frame();
         EXPECT_EQ(f[120 * 640 + 120], ShownColour(mode, 10));
         EXPECT_EQ(f[102 * 640 + 102], ShownColour(mode, 5));
-        if (bpp == 32) {
-            EXPECT_EQ(f[5 * 640 + 65], CodedColour(46)) << "a system-memory picture keeps its content";
+        if (bpp != 8) {
+            // A true-colour picture at 16 bits: each channel scaled by its maximum / 255.
+            uint32_t c = CodedColour(46), r = c >> 16, g = (c >> 8) & 255, b = c & 255;
+            uint32_t expect = bpp == 32 ? c
+                                        : host::video::ToArgb((r * 31 / 255) << 11 | (g * 63 / 255) << 5 | (b * 31 / 255),
+                                                              host::video::PixelFormat::RGB565) & 0xFFFFFF;
+            EXPECT_EQ(f[5 * 640 + 65], expect) << "a system-memory picture keeps its content";
         }
     }
 }
