@@ -105,3 +105,38 @@ TEST(FontFixedPitch, HalfCacheCellsAndFullWidthCache) {
     EXPECT_EQ(top, bottom) << "the cached glyph is the drawn one";
     f.Release();
 }
+
+TEST(FontFixedPitch, SpecialGlyphsAndHalfCacheCells) {
+    GfxEnv env({"DD32", 0, 32, 0});
+    ASSERT_TRUE(env.Make(SURFACE_BLOCK));  // stands in for the special-glyph picture
+    Font f;
+    ASSERT_TRUE(f.Create("", 0, 16, 16, 16, 255, &g_Surface[SURFACE_BLOCK], 1));
+    DDClear(&g_sdBackBuffer, 5);
+    f.Draw(&g_sdBackBuffer, 0, 0, "abc");
+    f.Draw(&g_sdBackBuffer, 0, 40, "abc", 1);
+    auto frame = env.Frame();
+    auto at = [&](int x, int y) { return frame[size_t(y) * 640 + x]; };
+    // a, b, c: cells at x 0, 16 and 32 of the special picture (key hole at 0..7 of cell a).
+    EXPECT_EQ(at(2, 2), ShownColour(env.Mode(), 5));
+    EXPECT_EQ(at(12, 12), ShownColour(env.Mode(), 10));
+    EXPECT_EQ(at(20, 12), ShownColour(env.Mode(), 10));
+    EXPECT_EQ(at(36, 12), ShownColour(env.Mode(), 11));
+    int text = 0;
+    for (int y = 40; y < 56; ++y)
+        for (int x = 0; x < 48; ++x) text += at(x, y) == ShownColour(env.Mode(), 255);
+    EXPECT_GT(text, 20) << "bNoSpecial draws letters";
+    // The half cache holds byte 0xB1 in column 1 of row 11.
+    DDClear(&g_sdBackBuffer, 5);
+    f.Draw(&g_sdBackBuffer, 100, 100, "\xB1");
+    DDBltFast(&g_sdBackBuffer, 200, 100, 16, 16, &f.m_lpFastFont_Half->m_sdCache, 16, 176, 1);
+    frame = env.Frame();
+    int same = 0, ink = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            same += at(100 + x, 100 + y) == at(200 + x, 100 + y);
+            ink += at(100 + x, 100 + y) == ShownColour(env.Mode(), 255);
+        }
+    EXPECT_EQ(same, 256);
+    EXPECT_GT(ink, 10);
+    f.Release();
+}
