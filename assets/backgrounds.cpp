@@ -92,7 +92,8 @@ Image Forest() {
             double leaf = Fbm(x, y, 8, 6, 21);
             uint8_t c = Shade(Ramp::Forest, Dither(1 + leaf * 2.2, x, y));
             for (int layer = 0; layer < 3; ++layer) {
-                int period = 160 - layer * 32, width = 10 + layer * 9;
+                static const int kPeriods[3] = {160, 128, 80};  // each divides the width
+                int period = kPeriods[layer], width = 10 + layer * 9;
                 int off = layer * 71 + int(12 * N(0, y, 1, 2, 22 + layer));
                 int u = ((x + off) % period + period) % period;
                 if (u < width) {

@@ -170,6 +170,57 @@ TEST_F(AssetFiles, SheetsOfTheSameKindShowDistinctPictures) {
     EXPECT_EQ(charas.size(), size_t(assets::kPictures));
 }
 
+// Backgrounds repeat across the stage: the step from the last column to the
+// first (and, for the scenes without a horizon, the last row to the first)
+// must look like any other step between neighbours.
+TEST_F(AssetFiles, BackgroundsTileWithoutSeams) {
+    auto lum = [&](const Bmp& b, int x, int y) {
+        uint32_t c = b.table[b.At(x, y)];
+        return 0.3 * (c >> 16) + 0.59 * ((c >> 8) & 255) + 0.11 * (c & 255);
+    };
+    const bool horizon[10] = {true, false, false, true, false, false, false, false, false, false};
+    for (int n = 0; n < 10; ++n) {
+        SCOPED_TRACE(assets::kBackNames[n].english);
+        Bmp b;
+        std::string why;
+        ASSERT_TRUE(ReadBmp(fs::path(dir_) / assets::kBackNames[n].english, b, why)) << why;
+        auto colStep = [&](int x0, int x1) {
+            double d = 0;
+            for (int y = 0; y < b.h; ++y) d += std::abs(lum(b, x0, y) - lum(b, x1, y));
+            return d / b.h;
+        };
+        auto rowStep = [&](int y0, int y1) {
+            double d = 0;
+            for (int x = 0; x < b.w; ++x) d += std::abs(lum(b, x, y0) - lum(b, x, y1));
+            return d / b.w;
+        };
+        // Patterned pictures (bricks, puzzle pieces, ledges) may have their
+        // grid line on the edge: there the edge step may be as large as the
+        // largest step inside; the others must look like a typical step.
+        const bool patterned = n == 5 || n == 6 || n == 9;
+        double typical = 0, largest = 0;
+        for (int x = 0; x + 1 < b.w; ++x) {
+            double d = colStep(x, x + 1);
+            typical += d;
+            largest = std::max(largest, d);
+        }
+        typical /= b.w - 1;
+        double limit = patterned ? 1.15 * largest + 0.5 : 2.5 * typical + 2;
+        EXPECT_LE(colStep(b.w - 1, 0), limit) << "seam between the right and left edges";
+        if (!horizon[n]) {
+            double typicalRow = 0, largestRow = 0;
+            for (int y = 0; y + 1 < b.h; ++y) {
+                double d = rowStep(y, y + 1);
+                typicalRow += d;
+                largestRow = std::max(largestRow, d);
+            }
+            typicalRow /= b.h - 1;
+            double rowLimit = patterned ? 1.15 * largestRow + 0.5 : 2.5 * typicalRow + 2;
+            EXPECT_LE(rowStep(b.h - 1, 0), rowLimit) << "seam between the bottom and top edges";
+        }
+    }
+}
+
 struct Wave {
     int format = 0, channels = 0, rate = 0, bits = 0;
     size_t fmtSize = 0;
