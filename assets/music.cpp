@@ -85,7 +85,7 @@ struct Style {
     bool minor;
     std::vector<int> prog;    // chord degree per bar, repeated over the tune
     int lead, pad, bass;      // General MIDI programs
-    int drums;                // 0 none, 1 light, 2 rock, 3 march, 4 fast
+    int drums;                // 0 none, 1 light, 2 rock, 3 march, 4 fast, 5 soft
     int bassStyle;            // 0 roots, 1 octaves, 2 walking, 3 pulse
     int padStyle;             // 0 held chords, 1 arpeggio, 2 off-beat stabs
     int density;              // melody notes: 0 sparse .. 3 busy
@@ -171,9 +171,14 @@ Tune Compose(const Style& s) {
             for (int i = 0; i < 16; ++i) hit(i * kPpq / 4, 42, i % 2 ? 50 : 72);
             for (int i = 0; i < 4; ++i) hit(i * kPpq, 36, 100), hit(i * kPpq + kPpq / 2, i % 2 ? 38 : 36, i % 2 ? 100 : 80);
             break;
+        case 5:  // soft: brushed ride and a low kick
+            for (int i = 0; i < 4; ++i) hit(i * kPpq, 59, i == 0 ? 50 : 36);
+            hit(0, 35, 55);
+            hit(2 * kPpq + kPpq / 2, 70, 30);
+            break;
         default: break;
         }
-        if (s.drums && bar % 8 == 0) hit(0, 49, 80);
+        if (s.drums && s.drums != 5 && bar % 8 == 0) hit(0, 49, 80);
     }
     // melody: phrases of four bars in an A A' B A form over the whole tune
     const int phraseBars = 4;
@@ -257,7 +262,7 @@ std::vector<Tune> MakeTunes() {
         {"midi/Edit.mid", "Workshop", 100, 16, 65, false, {0, 5, 1, 4}, 4, 11, 33, 1, 2, 1, 1, 202},
         {"midi/Stage01.mid", "Green Road", 150, 32, 60, false, {0, 3, 4, 0, 5, 3, 1, 4}, 80, 29, 34, 2, 1, 2, 2, 303, 0.66},
         {"midi/Stage02.mid", "Forest Path", 112, 24, 67, false, {0, 5, 3, 4}, 73, 24, 32, 1, 0, 1, 1, 404},
-        {"midi/Stage03.mid", "Deep Water", 88, 16, 62, true, {0, 5, 3, 4}, 46, 89, 35, 0, 0, 1, 0, 505, 1.15},
+        {"midi/Stage03.mid", "Deep Water", 88, 16, 62, true, {0, 5, 3, 4}, 46, 89, 35, 5, 0, 1, 0, 505, 1.15},
         {"midi/Stage04.mid", "Castle Walls", 140, 32, 57, true, {0, 5, 6, 4, 0, 3, 4, 4}, 56, 48, 33, 3, 1, 0, 2, 606, 1.1},
         {"midi/Stage05.mid", "Star Sea", 96, 16, 64, true, {0, 3, 5, 6}, 81, 90, 38, 1, 3, 0, 1, 707, 0.55},
         {"midi/Stage06.mid", "Showdown", 168, 32, 59, true, {0, 0, 5, 6, 0, 0, 3, 4}, 30, 61, 38, 4, 3, 2, 3, 808},

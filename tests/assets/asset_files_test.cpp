@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 #include "assets/layout.h"
+#include "host/audio/smf.h"
+#include "host/video/bmp.h"
+#include "platform/sound/sound.h"
 #include "stage/small_files.h"
 
 namespace fs = std::filesystem;
@@ -32,10 +35,9 @@ std::vector<uint8_t> Slurp(const fs::path& p) {
 }
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t o) { return b[o] | b[o + 1] << 8 | b[o + 2] << 16 | uint32_t(b[o + 3]) << 24; }
-uint16_t U16(const std::vector<uint8_t>& b, size_t o) { return uint16_t(b[o] | b[o + 1] << 8); }
 uint32_t B32(const std::vector<uint8_t>& b, size_t o) { return uint32_t(b[o]) << 24 | b[o + 1] << 16 | b[o + 2] << 8 | b[o + 3]; }
 
-// A minimal 8-bit BMP reader: header, colour table, indexes top row first.
+// Pictures are read with the game's own BMP reader.
 struct Bmp {
     int w = 0, h = 0, bits = 0;
     std::vector<uint32_t> table;  // 0xRRGGBB
@@ -44,27 +46,14 @@ struct Bmp {
 };
 
 bool ReadBmp(const fs::path& p, Bmp& out, std::string& why) {
-    std::vector<uint8_t> b = Slurp(p);
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return why = "not a BMP", false;
-    uint32_t off = U32(b, 10), hdr = U32(b, 14);
-    out.w = int(U32(b, 18));
-    int32_t hh = int32_t(U32(b, 22));
-    out.h = std::abs(hh);
-    out.bits = U16(b, 28);
-    if (out.bits != 8) return why = "not 8 bits", false;
-    if (U32(b, 30) != 0) return why = "compressed", false;
-    uint32_t used = U32(b, 46);
-    if (used == 0) used = 256;
-    size_t t0 = 14 + hdr;
-    if (t0 + used * 4 > b.size()) return why = "short table", false;
-    for (uint32_t i = 0; i < used; ++i) out.table.push_back(uint32_t(b[t0 + 4 * i + 2]) << 16 | b[t0 + 4 * i + 1] << 8 | b[t0 + 4 * i]);
-    size_t stride = (size_t(out.w) + 3) & ~size_t(3);
-    if (off + stride * out.h > b.size()) return why = "short pixels", false;
-    out.px.resize(size_t(out.w) * out.h);
-    for (int y = 0; y < out.h; ++y) {
-        int src = hh > 0 ? out.h - 1 - y : y;
-        for (int x = 0; x < out.w; ++x) out.px[size_t(y) * out.w + x] = b[off + stride * src + x];
-    }
+    host::video::Bitmap bm;
+    if (!host::video::ReadBmpFile(p.string(), bm)) return why = "the BMP reader refuses it", false;
+    out.w = bm.width;
+    out.h = bm.height;
+    out.bits = bm.bitCount;
+    if (bm.bitCount != 8) return why = "not 8 bits", false;
+    for (const host::video::PaletteEntry& e : bm.colors) out.table.push_back(uint32_t(e.peRed) << 16 | e.peGreen << 8 | e.peBlue);
+    out.px = bm.index;
     return true;
 }
 
@@ -221,61 +210,33 @@ TEST_F(AssetFiles, BackgroundsTileWithoutSeams) {
     }
 }
 
-struct Wave {
-    int format = 0, channels = 0, rate = 0, bits = 0;
-    size_t fmtSize = 0;
-    std::vector<uint8_t> data;
-};
-
-bool ReadWave(const fs::path& p, Wave& w, std::string& why) {
-    std::vector<uint8_t> b = Slurp(p);
-    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" || std::string(b.begin() + 8, b.begin() + 12) != "WAVE") return why = "not RIFF WAVE", false;
-    size_t o = 12;
-    bool fmt = false;
-    while (o + 8 <= b.size()) {
-        std::string id(b.begin() + o, b.begin() + o + 4);
-        size_t n = U32(b, o + 4);
-        if (o + 8 + n > b.size()) return why = "chunk past the end", false;
-        if (id == "fmt ") {
-            w.fmtSize = n;
-            w.format = U16(b, o + 8);
-            w.channels = U16(b, o + 10);
-            w.rate = int(U32(b, o + 12));
-            w.bits = U16(b, o + 22);
-            fmt = true;
-        } else if (id == "data") {
-            w.data.assign(b.begin() + o + 8, b.begin() + o + 8 + n);
-        }
-        o += 8 + n + (n & 1);
-    }
-    if (!fmt) return why = "no fmt chunk", false;
-    return true;
-}
-
+// Every row of the game's wave table loads with the game's own LoadWave,
+// from the game folder, and holds a short, clean 22050 Hz 8-bit mono sound.
 TEST_F(AssetFiles, SoundEffectsArePcmAndClean) {
-    const char* names[31] = {"カーソル移動", "決定", "キャンセル", "エラー", "クリア", "カウント", "ソード", "ジャンプ", "悲鳴", "ダメージ", "死",
-                             "ショット", "火", "光", "風", "雷", "闇", "透明化", "雄叫び", "アップ", "アップ2", "ダウン", "ダウン2", "回復",
-                             "ジェム", "ジェム2", "スイッチ", "メッセージ", "装備", "装備2", "スクロール"};
-    for (const char* n : names) {
+    fs::path cwd = fs::current_path();
+    fs::current_path(dir_);
+    for (int n = 0; n < SOUND_GROUP_COUNT; ++n) {
         SCOPED_TRACE(n);
-        Wave w;
-        std::string why;
-        ASSERT_TRUE(ReadWave(fs::path(dir_) / "wave" / (std::string(n) + ".wav"), w, why)) << why;
-        EXPECT_LE(w.fmtSize, 18u);
-        EXPECT_EQ(w.format, 1);
-        EXPECT_EQ(w.channels, 1);
-        EXPECT_EQ(w.rate, 22050);
-        EXPECT_EQ(w.bits, 8);
-        ASSERT_FALSE(w.data.empty());
-        double secs = w.data.size() / 22050.0;
-        EXPECT_LE(secs, 1.5) << "effects stay short";
+        WaveData w;
+        bool ok = LoadWave(g_WaveTable[n].szFile, &w);
+        EXPECT_TRUE(ok) << "LoadWave refuses sound " << n;
+        if (!ok) continue;
+        EXPECT_EQ(w.wfx.wFormatTag, WAVE_FORMAT_PCM);
+        EXPECT_EQ(w.wfx.nChannels, 1);
+        EXPECT_EQ(w.wfx.nSamplesPerSec, 22050u);
+        EXPECT_EQ(w.wfx.wBitsPerSample, 8);
+        std::vector<uint8_t> data(w.lpData, w.lpData + w.dwSize);
+        FreeWave(&w);
+        ASSERT_FALSE(data.empty());
+        EXPECT_LE(data.size() / 22050.0, 1.5) << "effects stay short";
         int lo = 255, hi = 0;
-        for (uint8_t s : w.data) lo = std::min<int>(lo, s), hi = std::max<int>(hi, s);
+        for (uint8_t v : data) lo = std::min<int>(lo, v), hi = std::max<int>(hi, v);
         EXPECT_GT(lo, 0) << "clipped low";
         EXPECT_LT(hi, 255) << "clipped high";
         EXPECT_GT(hi - lo, 100) << "too quiet";
-        EXPECT_NEAR(w.data.back(), 128, 3) << "ends in silence, without a click";
+        EXPECT_NEAR(data.back(), 128, 3) << "ends in silence, without a click";
     }
+    fs::current_path(cwd);
 }
 
 // A Standard MIDI File read back: every track's end, tempo, notes by channel.
@@ -350,6 +311,18 @@ TEST_F(AssetFiles, TunesAreGeneralMidiLoops) {
     EXPECT_GE(stages, 6) << "Stage01 and at least five more stage tunes";
     for (const std::string& f : files) {
         SCOPED_TRACE(f);
+        std::vector<uint8_t> bytes = Slurp(fs::path(dir_) / "midi" / f);
+        host::audio::Smf parsed;
+        std::string err;
+        ASSERT_TRUE(host::audio::ParseSmf(bytes.data(), bytes.size(), parsed, &err)) << err;
+        EXPECT_GE(parsed.endMicros, 30000000u);
+        EXPECT_LE(parsed.endMicros, 90000000u);
+        std::set<int> drumKeys;
+        for (const host::audio::SmfEvent& e : parsed.events)
+            if (e.kind == host::audio::SmfEvent::Channel && (e.status & 0xF0) == 0x90 && e.data2 && (e.status & 15) == 9)
+                drumKeys.insert(e.data1);
+        EXPECT_FALSE(drumKeys.empty()) << "drums on channel 10";
+        // The track ends, read with a small reader of our own.
         Smf m;
         std::string why;
         ASSERT_TRUE(ReadSmf(fs::path(dir_) / "midi" / f, m, why)) << why;
