@@ -191,3 +191,22 @@ TEST_F(UiHeadless, ClosingTheWindowDuringADialogCancelsIt) {
     ASSERT_TRUE(host::PeekMessage(m));
     EXPECT_EQ(m.msg, WM_CLOSE);
 }
+
+TEST_F(UiHeadless, ProviderTextDialogKeepsTheRequestsLimitAndCheckBox) {
+    Script s;
+    s.Type(2, "defghijklmn");
+    s.Press(VK_TAB, 3).Press(VK_SPACE, 4);
+    s.Press(VK_TAB, 5).Press(VK_RETURN, 6);
+    Start(s);
+    TextDialogRequest req;
+    req.resourceId = 112;
+    req.text = "abc";
+    req.maxBytes = 10;
+    req.multiLine = true;
+    TextDialogResult r = Dialogs().TextDialog(req);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.text, "abcdefghij");
+    EXPECT_TRUE(r.checkBox);
+    ASSERT_EQ(AskedDialogs().size(), 1u);
+    EXPECT_EQ(AskedDialogs()[0].text, "abc");
+}
