@@ -34,7 +34,6 @@ std::vector<uint8_t> Slurp(const fs::path& p) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t o) { return b[o] | b[o + 1] << 8 | b[o + 2] << 16 | uint32_t(b[o + 3]) << 24; }
 uint32_t B32(const std::vector<uint8_t>& b, size_t o) { return uint32_t(b[o]) << 24 | b[o + 1] << 16 | b[o + 2] << 8 | b[o + 3]; }
 
 // Pictures are read with the game's own BMP reader.
@@ -364,17 +363,28 @@ TEST_F(AssetFiles, ConstructionFileTurnsEveryEntryOn) {
     std::vector<uint8_t> b = Slurp(fs::path(dir_) / "user_data/Construction.cnst7k");
     ASSERT_EQ(b.size(), 104u);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), std::string("421\0", 4));
-    auto at = [&](int off) { return int32_t(U32(b, 4 + size_t(off))); };
-    EXPECT_EQ(at(0), 1);
-    EXPECT_EQ(at(4), 1);
-    EXPECT_EQ(at(8), 1);
-    EXPECT_EQ(at(12), 1);
-    EXPECT_GE(at(16), 1);
-    EXPECT_LE(at(16), 100);
-    EXPECT_GE(at(20), 1);
-    EXPECT_LE(at(20), 100);
-    for (int m = 0; m < 3; ++m) EXPECT_GT(at(24 + 4 * m), 0);
-    EXPECT_EQ(at(48), 0);
+    // Read as start-up reads it, over values that differ from every field.
+    fs::path cwd = fs::current_path();
+    fs::current_path(dir_);
+    ConstructionConfig c;
+    c.m_bMusic = 0;
+    c.m_bEntry[0] = c.m_bEntry[1] = c.m_bEntry[2] = 0;
+    c.m_nWorlds = c.m_nSingles = 0;
+    c.m_bForceFrameRate = 7;
+    int ok = ReadConstruction(CONSTRUCTION_PATH, &c);
+    fs::current_path(cwd);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(c.m_bMusic, 1);
+    EXPECT_EQ(c.m_bEntry[0], 1);
+    EXPECT_EQ(c.m_bEntry[1], 1);
+    EXPECT_EQ(c.m_bEntry[2], 1);
+    EXPECT_GE(c.m_nWorlds, 1);
+    EXPECT_LE(c.m_nWorlds, 100);
+    EXPECT_GE(c.m_nSingles, 1);
+    EXPECT_LE(c.m_nSingles, 100);
+    for (int m = 0; m < 3; ++m) EXPECT_GT(c.m_nStartLives[m], 0);
+    EXPECT_EQ(c.m_bForceFrameRate, 0);
+    EXPECT_EQ(c.m_nForcedFrameRate, 60);
     for (const char* d : {"user_data/stg7", "user_data/rpl7", "user_data/plt7"}) EXPECT_TRUE(fs::is_directory(fs::path(dir_) / d)) << d;
 }
 
