@@ -183,6 +183,34 @@ template <class P> void QuadSolid(PixelBuffer& dst, int x0, int y0, int x1, int 
         }
         return;
     }
+    if constexpr (sizeof(P) == 2) {
+        // 16 bits: the blend of each field value, widened and narrowed as
+        // a single pixel would be, looked up per field.
+        ChannelLayout l = LayoutOf(f);
+        uint16_t tr[64], tg[64], tb[64], ta[2] = {0, 0};
+        auto fill = [&](uint16_t* t, int shift, uint32_t max) {
+            for (uint32_t v = 0; v <= max; ++v) {
+                uint32_t probe = FromArgb(BlendArgb(c, ToArgb(v << shift, f) | 0xFF000000u, a), f);
+                t[v] = static_cast<uint16_t>(probe & (max << shift));
+            }
+        };
+        fill(tr, l.rShift, l.rMax);
+        fill(tg, l.gShift, l.gMax);
+        fill(tb, l.bShift, l.bMax);
+        if (l.aMax) {
+            ta[0] = static_cast<uint16_t>(FromArgb(BlendArgb(c, 0x00000000u, a), f) & (l.aMax << l.aShift));
+            ta[1] = static_cast<uint16_t>(FromArgb(BlendArgb(c, 0xFF000000u, a), f) & (l.aMax << l.aShift));
+        }
+        for (int y = y0; y < y1; ++y) {
+            uint16_t* d = dst.Row<uint16_t>(y);
+            for (int x = x0; x < x1; ++x) {
+                uint32_t v = d[x];
+                d[x] = static_cast<uint16_t>(tr[(v >> l.rShift) & l.rMax] | tg[(v >> l.gShift) & l.gMax] | tb[(v >> l.bShift) & l.bMax] |
+                                             (l.aMax ? ta[(v >> l.aShift) & 1] : 0));
+            }
+        }
+        return;
+    }
     for (int y = y0; y < y1; ++y) {
         P* d = dst.Row<P>(y);
         for (int x = x0; x < x1; ++x) d[x] = static_cast<P>(FromArgb(BlendArgb(c, ToArgb(d[x], f), a), f));
@@ -279,12 +307,34 @@ void DrawQuad(PixelBuffer& dst, const Quad& q) {
         if (plain && tf == PixelFormat::ARGB1555 && dbpp == 2) {
             const uint16_t* s = t.Row<uint16_t>(v);
             uint16_t* d = dst.Row<uint16_t>(y);
-            bool to565 = df == PixelFormat::RGB565;
-            for (int x = x0; x < x1; ++x) {
-                uint16_t c = s[cols[x - x0]];
-                if (!(c & 0x8000) && !opaque) continue;
-                if (to565) d[x] = static_cast<uint16_t>(((c & 0x7C00) << 1) | ((c & 0x03E0) << 1) | (c & 0x1F));
-                else d[x] = static_cast<uint16_t>(c | 0x8000);
+            const int* cp = cols.data() - x0;
+            if (contiguous) {
+                const uint16_t* sp = s + cols.front() - x0;
+                if (df == PixelFormat::RGB565) {
+                    for (int x = x0; x < x1; ++x) {
+                        uint16_t c = sp[x];
+                        uint16_t v = static_cast<uint16_t>(((c & 0x7C00) << 1) | ((c & 0x03E0) << 1) | (c & 0x1F));
+                        d[x] = (opaque || (c & 0x8000)) ? v : d[x];
+                    }
+                } else {
+                    for (int x = x0; x < x1; ++x) {
+                        uint16_t c = sp[x];
+                        d[x] = (opaque || (c & 0x8000)) ? static_cast<uint16_t>(c | 0x8000) : d[x];
+                    }
+                }
+                continue;
+            }
+            if (df == PixelFormat::RGB565) {
+                for (int x = x0; x < x1; ++x) {
+                    uint16_t c = s[cp[x]];
+                    uint16_t v = static_cast<uint16_t>(((c & 0x7C00) << 1) | ((c & 0x03E0) << 1) | (c & 0x1F));
+                    d[x] = (opaque || (c & 0x8000)) ? v : d[x];
+                }
+            } else {
+                for (int x = x0; x < x1; ++x) {
+                    uint16_t c = s[cp[x]];
+                    d[x] = (opaque || (c & 0x8000)) ? static_cast<uint16_t>(c | 0x8000) : d[x];
+                }
             }
             continue;
         }

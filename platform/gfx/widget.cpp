@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "host/video/blit.h"
 #include "platform/gfx/gfx.h"
@@ -237,19 +238,26 @@ bool DDFade_UnPal(SD* dst, int factor, int r, int g, int b, SD* src) {
         }
     } else if (D.BytesPerPixel() == 2) {
         const RGBFormat& fm = g_SurfaceFormat;
-        auto chan = [&](uint32_t raw, int shift, uint32_t max, int target) -> uint32_t {
-            if (!max) return 0;
-            uint32_t v = ((raw >> shift) & max) * 255 / max;
-            uint32_t bl = (uint32_t(target) * inv + f * v) >> 8;
-            return (bl * max / 255) << shift;
+        // Each field blended through 8 bits: one table per field value.
+        auto table = [&](std::vector<uint16_t>& t, int shift, int32_t max, int target) {
+            t.assign(static_cast<size_t>(max > 0 ? max : 0) + 1, 0);
+            for (int32_t raw = 0; raw <= max && max > 0; ++raw) {
+                uint32_t v = uint32_t(raw) * 255 / uint32_t(max);
+                uint32_t bl = (uint32_t(target) * inv + f * v) >> 8;
+                t[raw] = static_cast<uint16_t>((bl * uint32_t(max) / 255) << shift);
+            }
         };
+        std::vector<uint16_t> tr, tg, tb;
+        table(tr, fm.nRShift, fm.nRMask, r);
+        table(tg, fm.nGShift, fm.nGMask, g);
+        table(tb, fm.nBShift, fm.nBMask, b);
+        const uint32_t mr = uint32_t(fm.nRMask), mg = uint32_t(fm.nGMask), mb = uint32_t(fm.nBMask);
         for (int y = 0; y < H; ++y) {
             const uint16_t* s = S.Row<uint16_t>(y);
             uint16_t* d = D.Row<uint16_t>(y);
             for (int x = 0; x < W; ++x) {
                 uint32_t p = s[x];
-                d[x] = static_cast<uint16_t>(chan(p, fm.nRShift, fm.nRMask, r) | chan(p, fm.nGShift, fm.nGMask, g) |
-                                             chan(p, fm.nBShift, fm.nBMask, b));
+                d[x] = static_cast<uint16_t>(tr[(p >> fm.nRShift) & mr] | tg[(p >> fm.nGShift) & mg] | tb[(p >> fm.nBShift) & mb]);
             }
         }
     }
