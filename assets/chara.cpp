@@ -2,6 +2,7 @@
 // left, in four poses (stand, step, wind-up, act), with golden
 // (invulnerable) and stone (solid) variants and 16 x 16 map marks.
 #include <cmath>
+#include <tuple>
 
 #include "assets/art.h"
 #include "assets/sprite.h"
@@ -636,15 +637,18 @@ const Def kDefs[52] = {
     {AJelly, {Ramp::Red, Ramp::Red, Ramp::Red, 1}, kCap, 0},
 };
 
-// The hero's flying form: riding a small cloud.
+// The hero's flying form: riding a small puffy cloud.
 void HeroFlying(Sprite& s, const Look& L, int f) {
-    Sprite body(32, 32, s.Scale());
+    Sprite body(int(32 * s.Scale()), int(32 * s.Scale()), s.Scale());
     Humanoid(body, L, f == 1 ? 0 : f, kCap, 0);
     s = body;
-    s.Shift(0, int(-4 * s.Scale()));
+    s.Shift(0, int(-2 * s.Scale()));
     double bob = f == 1 ? -1 : 0;
-    for (auto [x, r] : {std::pair{7.0, 5.0}, {15.0, 6.5}, {24.0, 5.5}}) s.Ellipse(x, 26 + bob, r + 1.5, r - 1, R(Ramp::Ice, 6));
-    s.Rect(27, 23 + bob, 32, 25 + bob, R(Ramp::Ice, 5));
+    for (auto [x, y, rx, ry] : {std::tuple{7.0, 26.0, 6.5, 4.5}, {16.0, 24.5, 7.5, 5.5}, {25.0, 26.0, 6.5, 4.5}, {16.0, 28.0, 13.0, 3.0}})
+        s.Ellipse(x, y + bob, rx, ry, R(Ramp::Ice, 6));
+    s.Ellipse(12, 23 + bob, 2.5, 1.2, F(pal::kWhite));
+    s.Ellipse(22, 24 + bob, 2, 1, F(pal::kWhite));
+    s.Rect(28, 27 + bob + (f % 2), 32, 28 + bob + (f % 2), R(Ramp::Ice, 5));  // a trail behind
 }
 
 void Draw(Sprite& s, int g, int f, bool flying) {
