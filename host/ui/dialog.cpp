@@ -270,6 +270,12 @@ void DialogWindow::KeyDown(int vk, bool shift) {
         if (proc_.OnKeyDown(*this, vk)) return;
     }
     Control* f = focus_ >= 0 ? &controls_[focus_] : nullptr;
+    if (!f || !IsEdit(*f))
+        for (auto& c : controls_)
+            if (c.def.accel && c.def.accel == vk && c.enabled) {
+                Activate(c);
+                return;
+            }
     switch (vk) {
     case VK_TAB:
         MoveFocus(shift ? -1 : 1);

@@ -35,6 +35,7 @@ struct ControlDef {
     bool group = false;      // first control of a radio group
     bool defButton = false;  // the default push button (Enter)
     size_t limit = 30000;    // edit fields: bytes of CP932
+    int accel = 0;           // a key that presses it while no text field has the focus
 };
 
 struct DialogDef {

@@ -71,10 +71,10 @@ DialogDef MessageBoxDef(std::string_view text, std::string_view caption, uint32_
         d.cancelId = IDCANCEL;
         break;
     case MB_YESNO:
-        buttons = {{IDYES, "はい"}, {IDNO, "いいえ"}};
+        buttons = {{IDYES, "はい(Y)"}, {IDNO, "いいえ(N)"}};
         break;
     case MB_YESNOCANCEL:
-        buttons = {{IDYES, "はい"}, {IDNO, "いいえ"}, {IDCANCEL, "キャンセル"}};
+        buttons = {{IDYES, "はい(Y)"}, {IDNO, "いいえ(N)"}, {IDCANCEL, "キャンセル"}};
         d.cancelId = IDCANCEL;
         break;
     default:
@@ -131,6 +131,8 @@ DialogDef MessageBoxDef(std::string_view text, std::string_view caption, uint32_
         b.text = buttons[i].second;
         b.rect = {bx + i * (kButtonW + kGap), by, kButtonW, kButtonH};
         b.defButton = i == def;
+        if (b.id == IDYES) b.accel = 'Y';
+        if (b.id == IDNO) b.accel = 'N';
         bs.push_back(b);
     }
     std::rotate(bs.begin(), bs.begin() + def, bs.end());

@@ -265,6 +265,8 @@ TEST_F(UiDialog, MessageBoxButtonsAndKeys) {
         {MB_YESNO | 0x100, {uitest::Key(VK_RETURN)}, IDNO},                  // second button default
         {MB_YESNO, {uitest::Key(VK_ESCAPE), uitest::Key(VK_RIGHT), uitest::Key(VK_SPACE)}, IDNO},  // no Escape on yes/no
         {MB_YESNOCANCEL, {uitest::Key(VK_ESCAPE)}, IDCANCEL},
+        {MB_YESNOCANCEL, {uitest::Key('N')}, IDNO},
+        {MB_YESNO | 0x100, {uitest::Key('Y')}, IDYES},
     };
     for (const auto& c : cases) {
         ScriptSource src;
