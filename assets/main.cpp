@@ -13,6 +13,10 @@
 #include "assets/palette.h"
 #include "assets/settings.h"
 
+namespace assets {
+Image MakePlayPreview(const std::map<std::string, Image>& pics);
+}
+
 using namespace assets;
 
 namespace {
@@ -95,6 +99,7 @@ int main(int argc, char** argv) {
         t.BlitPart(pics["bmp/Accessory.bmp"], 0, 0, 32, 32, 208, 320);
         SheetLayout ts{"TitleScreen", 640, 480, false, {}, {}, 640, 480};
         WriteContactSheet(contact + "/TitleScreen.png", t, ts);
+        WriteContactSheet(contact + "/PlayScreen.png", MakePlayPreview(pics), ts);
     }
 
     for (const Effect& e : MakeEffects())
