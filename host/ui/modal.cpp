@@ -10,6 +10,14 @@ namespace {
 // of the virtual clock (about five minutes of dialog time).
 constexpr uint64_t kHeadlessTurnLimit = 20000;
 constexpr uint32_t kTurnMs = 15;
+
+// Dialogs running on this thread, innermost last, with their pictures: a
+// dialog opened from inside another is drawn over the outer one as it is now.
+struct Running {
+    DialogWindow* window;
+    const std::vector<uint32_t>* background;
+};
+thread_local std::vector<Running> t_running;
 } // namespace
 
 bool HostEventSource::Poll(Message& m) {
@@ -127,7 +135,18 @@ int RunWindow(DialogWindow& w, EventSource* src) {
     EventSource& s = src ? *src : hostSrc;
     DialogProcedure& proc = w.Procedure();
     Canvas canvas;
-    std::vector<uint32_t> background = s.Background();
+    std::vector<uint32_t> background;
+    if (t_running.empty()) {
+        background = s.Background();
+    } else {
+        canvas.SetPicture(*t_running.back().background);
+        t_running.back().window->Draw(canvas);
+        background = canvas.Pixels();
+    }
+    t_running.push_back({&w, &background});
+    struct Pop {
+        ~Pop() { t_running.pop_back(); }
+    } pop;
     while (!w.Ended()) {
         Message m;
         while (!w.Ended() && s.Poll(m))

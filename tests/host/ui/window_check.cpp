@@ -158,6 +158,27 @@ int main(int argc, char** argv) {
               "file dialog chose the typed file");
         Check(fs::current_path() == root, "current folder kept");
     }
+    {
+        // Saving over an existing file asks first; "no" keeps the dialog open.
+        host::FileDialogRequest req;
+        req.save = true;
+        req.initialDir = "user_data\\stg7\\";
+        req.title = host::text::Utf8ToCp932("保存先のファイルの選択");
+        req.filter = std::string("StageFile ( *.stg7k421 )\0*.stg7k421\0", 36);
+        req.defExt = "stg7k421";
+        PlannedSource src;
+        src.plan[3] = [](const host::ui::Canvas&) {
+            PushText("草原");
+            PushKey(SDL_SCANCODE_RETURN);
+        };
+        src.plan[6] = [](const host::ui::Canvas& c) {
+            Save(c, "ui_overwrite.png");
+            PushKey(SDL_SCANCODE_N);
+        };
+        src.plan[9] = [](const host::ui::Canvas&) { PushKey(SDL_SCANCODE_ESCAPE); };
+        std::string path;
+        Check(!host::ui::RunFileDialog(req, path, &src), "overwrite answered no, then cancelled");
+    }
     fs::current_path(old);
     fs::remove_all(root);
 
