@@ -15,6 +15,7 @@
 
 namespace assets {
 Image MakePlayPreview(const std::map<std::string, Image>& pics);
+Image MakeEditPreview(const std::map<std::string, Image>& pics);
 }
 
 using namespace assets;
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
         SheetLayout ts{"TitleScreen", 640, 480, false, {}, {}, 640, 480};
         WriteContactSheet(contact + "/TitleScreen.png", t, ts);
         WriteContactSheet(contact + "/PlayScreen.png", MakePlayPreview(pics), ts);
+        WriteContactSheet(contact + "/EditScreen.png", MakeEditPreview(pics), ts);
     }
 
     for (const Effect& e : MakeEffects())

@@ -1,5 +1,6 @@
 // Review pictures of whole screens put together from the finished sheets,
 // the way the scenes draw them: the play screen with its status bar.
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -105,6 +106,62 @@ Image MakePlayPreview(const std::map<std::string, Image>& p) {
     // The stage label of the intro.
     img.BlitPart(sp, 192, 128, 128, 32, 256, 224);
     img.BlitPart(sp, 192 + 32 * 2, 288, 32, 32, 384, 224);
+    return img;
+}
+
+Image MakeEditPreview(const std::map<std::string, Image>& p) {
+    const Image& blocks = p.at("bmp/Block.bmp");
+    const Image& items = p.at("bmp/Item.bmp");
+    const Image& acc = p.at("bmp/Accessory.bmp");
+    const Image& sp = p.at("bmp/FontSP.bmp");
+    const Image& f16 = p.at("bmp/Font16.bmp");
+    const Image& f10 = p.at("bmp/Font10.bmp");
+    const Image& win = p.at("bmp/Window.bmp");
+    const Image& back = p.at("bmp/Back_Grass.bmp");
+    Image img(640, 480, pal::kBlack);
+    // Map window: the background at half scale, a floor and walls of block 1, the start.
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) img.At(32 + x, 112 + y) = back.At(2 * x, 2 * y);
+    for (int c = 0; c < 20; ++c)
+        for (int r = 0; r < 15; ++r)
+            if (r == 14 || c == 0 || (r == 10 && c > 5 && c < 10)) img.BlitPart(blocks, 256, 16 * (r == 10 ? 5 : 1), 16, 16, 32 + 16 * c, 112 + 16 * r);
+    img.BlitPart(p.at("bmp/Character1.bmp"), 528, 32, 16, 16, 48, 320);
+    img.BlitPart(items, 256, 16 * 1, 16, 16, 112, 256);
+    // Switch bar with two switches used and one on.
+    img.BlitPart(sp, 0, 352, 528, 48, 8, 8, false);
+    img.BlitPart(sp, 528, 352, 16, 16, 24, 24);
+    img.BlitPart(sp, 528, 352, 16, 16, 40, 24);
+    img.BlitPart(sp, 528, 368, 16, 16, 40, 24);
+    // Buttons of the map screen.
+    const int b[][6] = {{0, 232, 32, 120, 128, 0},  {0, 112, 32, 120, 160, 0},  {352, 112, 32, 120, 192, 0}, {352, 232, 32, 120, 224, 0},
+                        {192, 80, 160, 32, 96, 128}, {32, 80, 160, 32, 96, 160}, {32, 352, 160, 32, 96, 192}, {192, 352, 160, 32, 96, 224},
+                        {8, 440, 64, 32, 256, 0},    {80, 404, 64, 32, 256, 32}, {80, 440, 64, 32, 256, 64}, {152, 404, 64, 32, 256, 96},
+                        {152, 440, 64, 32, 256, 128}, {304, 406, 64, 64, 256, 160}, {228, 404, 32, 32, 320, 0}, {260, 404, 32, 32, 352, 0},
+                        {228, 436, 32, 32, 320, 32}, {260, 436, 32, 32, 352, 32}, {394, 128, 48, 32, 320, 64}};
+    for (const auto& r : b) img.BlitPart(acc, r[4], r[5], r[2], r[3], r[0], r[1]);
+    img.BlitPart(acc, 64, 0, 32, 32, 228, 404);  // the current tool
+    // Palette of blocks.
+    img.Fill(448, 64, 160, 416, pal::kPanel);
+    for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 13; ++r) {
+            int n = std::min(13 * c + r, 51);
+            img.BlitPart(blocks, 128 + 32 * (n / 13), 32 * (n % 13), 32, 32, 448 + 32 * c, 64 + 32 * r);
+        }
+    img.BlitPart(acc, 64, 0, 32, 32, 448 + 32, 64 + 32 * 4);
+    Text(img, 454, 75, 10, 10, f10, "17");
+    Frame(img, 448, 64, 160, 416, pal::kFrame);
+    // Status line and cursor position.
+    Window(img, win, 1, 1, 638, 16);
+    Text(img, 1, 1, 16, 16, f16, "^\xBB\xB2\xBD\xDE@ 32,15  ^\xC0\xB2\xD1@ -  ^\xCC\xA7\xB2\xD9@ ----");
+    Window(img, win, 565, 4 + 20, 70, 10);
+    Text(img, 565, 24, 10, 10, f10, "3,12");
+    Frame(img, 184, 112, 16, 240, pal::kSelect);
+    Frame(img, 32, 224, 320, 16, pal::kSelect);
+    Window(img, win, 394, 268, 32, 96);
+    img.BlitPart(blocks, 32 * 0, 32 * 1, 32, 32, 394, 268);
+    img.BlitPart(p.at("bmp/Character1.bmp"), 0, 32, 32, 32, 394, 300);
+    img.BlitPart(items, 0, 32, 32, 32, 394, 332);
+    Frame(img, 394, 268, 32, 32, pal::kBrushFrame);
     return img;
 }
 
