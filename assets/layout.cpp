@@ -175,6 +175,8 @@ std::vector<SheetLayout> AllSheets() {
     v.push_back({"bmp/Window.bmp", 640, 480, false, {{0, 0, 640, 480, "window"}}, {}, 64, 64});
     v.push_back({"bmp/Title.bmp", 640, 480, false, {{0, 0, 640, 480, "title"}}, {}, 64, 64});
     v.push_back(FontSP());
+    // The background row's own file, replaced per stage before it is made.
+    v.push_back({"bmp/Back_Way.bmp", 640, 480, false, {{0, 0, 640, 480, "background"}}, {}, 64, 64});
     for (const BackName& b : kBackNames) {
         v.push_back({b.japanese, 640, 480, false, {{0, 0, 640, 480, "background"}}, {}, 64, 64});
         v.push_back({b.english, 640, 480, false, {{0, 0, 640, 480, "background"}}, {}, 64, 64});

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
         Image bg = MakeBackground(b);
         pics[kBackNames[b].japanese] = bg;
         pics[kBackNames[b].english] = bg;
+        if (b == 0) pics["bmp/Back_Way.bmp"] = bg;
     }
     const PaletteRgb& pal = GamePalette();
     for (const SheetLayout& s : AllSheets()) {

@@ -179,6 +179,9 @@ Tune Compose(const Style& s) {
         default: break;
         }
         if (s.drums && s.drums != 5 && bar % 8 == 0) hit(0, 49, 80);
+        // A fill on the last beat leads back into the loop.
+        if (s.drums && s.drums != 5 && bar == s.bars - 1)
+            for (int i = 0; i < 4; ++i) hit(3 * kPpq + i * kPpq / 4, i < 2 ? 38 : 45 - 2 * i, 70 + 8 * i);
     }
     // melody: phrases of four bars in an A A' B A form over the whole tune
     const int phraseBars = 4;
