@@ -13,6 +13,7 @@ inline int FloorDiv(int64_t a, int64_t b) {
     return static_cast<int>(q);
 }
 inline int Wrap(int v, int n) {
+    if (static_cast<unsigned>(v) < static_cast<unsigned>(n)) return v;
     if (n <= 0) return 0;
     v %= n;
     return v < 0 ? v + n : v;
@@ -76,13 +77,54 @@ void CopyRect(PixelBuffer& dst, int dx, int dy, const PixelBuffer& src, int sx, 
     }
 }
 
+#define GAME_VIDEO_CLONES __attribute__((target_clones("avx2", "default")))
+
 namespace {
+
+// Keyed rows as selects, not branches, so they vectorise; wider units are
+// used where the processor has them.
+GAME_VIDEO_CLONES void KeyedRow32(uint32_t* d, const uint32_t* s, int w, uint32_t key) {
+    for (int j = 0; j < w; ++j) d[j] = s[j] != key ? s[j] : d[j];
+}
+GAME_VIDEO_CLONES void KeyedRow16(uint16_t* d, const uint16_t* s, int w, uint16_t key) {
+    for (int j = 0; j < w; ++j) d[j] = s[j] != key ? s[j] : d[j];
+}
+GAME_VIDEO_CLONES void KeyedRow8(uint8_t* d, const uint8_t* s, int w, uint8_t key) {
+    for (int j = 0; j < w; ++j) d[j] = s[j] != key ? s[j] : d[j];
+}
+// Texels with alpha 0 leave the target; the rest are opaque.
+GAME_VIDEO_CLONES void AlphaSelectRow32(uint32_t* d, const uint32_t* s, int w, uint32_t keepMask) {
+    for (int j = 0; j < w; ++j) d[j] = (s[j] >> 24) ? (s[j] & keepMask) : d[j];
+}
+GAME_VIDEO_CLONES void GatherSelectRow32(uint32_t* d, const uint32_t* s, const int* cols, int w, uint32_t keepMask) {
+    for (int j = 0; j < w; ++j) {
+        uint32_t c = s[cols[j]];
+        d[j] = (c >> 24) ? (c & keepMask) : d[j];
+    }
+}
+// Byte lanes blended with a constant: lane k becomes (add[k] + v * mul) / 255.
+GAME_VIDEO_CLONES void SolidBlendRow32(uint8_t* p, int n, const uint16_t* add, const uint16_t* mul) {
+    for (int i = 0; i < n; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            uint16_t t = static_cast<uint16_t>(add[k] + p[i + k] * mul[k]);
+            p[i + k] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+        }
+    }
+}
+GAME_VIDEO_CLONES uint32_t PartialAlpha(const uint32_t* s, int w) {
+    uint32_t partial = 0;
+    for (int j = 0; j < w; ++j) partial |= ((s[j] >> 24) + 1) & 0xFEu;
+    return partial;
+}
+inline void KeyedRow(uint32_t* d, const uint32_t* s, int w, uint32_t key) { KeyedRow32(d, s, w, key); }
+inline void KeyedRow(uint16_t* d, const uint16_t* s, int w, uint16_t key) { KeyedRow16(d, s, w, key); }
+inline void KeyedRow(uint8_t* d, const uint8_t* s, int w, uint8_t key) { KeyedRow8(d, s, w, key); }
+
 template <class P> void CopyKeyedT(PixelBuffer& dst, int dx, int dy, const PixelBuffer& src, int sx, int sy, int w, int h, P key) {
     for (int i = 0; i < h; ++i) {
         P* d = dst.Row<P>(dy + i) + dx;
         const P* s = src.Row<P>(sy + i) + sx;
-        // A select, not a branch: the loop vectorises.
-        for (int j = 0; j < w; ++j) d[j] = s[j] != key ? s[j] : d[j];
+        KeyedRow(d, s, w, key);
     }
 }
 template <class P>
@@ -167,19 +209,13 @@ template <class P> void QuadSolid(PixelBuffer& dst, int x0, int y0, int x1, int 
         uint32_t sr = ((c >> 16) & 255) * a, sg = ((c >> 8) & 255) * a, sb = (c & 255) * a, sa = a * a;
         bool keepAlpha = f == PixelFormat::ARGB8888;
         // Byte by byte (blue, green, red, alpha), so the loop vectorises.
-        const uint16_t add[4] = {uint16_t(sb + 128), uint16_t(sg + 128), uint16_t(sr + 128), uint16_t(sa + 128)};
-        const uint16_t mul = static_cast<uint16_t>(ia);
+        // Without an alpha channel the top byte stays 0.
+        const uint16_t add[4] = {uint16_t(sb + 128), uint16_t(sg + 128), uint16_t(sr + 128), uint16_t(keepAlpha ? sa + 128 : 0)};
+        const uint16_t m = static_cast<uint16_t>(ia);
+        const uint16_t mul[4] = {m, m, m, keepAlpha ? m : uint16_t(0)};
         for (int y = y0; y < y1; ++y) {
             uint8_t* p = reinterpret_cast<uint8_t*>(dst.Row<uint32_t>(y) + x0);
-            int n = (x1 - x0) * 4;
-            for (int i = 0; i < n; i += 4) {
-                for (int k = 0; k < 4; ++k) {
-                    uint16_t t = static_cast<uint16_t>(add[k] + p[i + k] * mul);
-                    p[i + k] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
-                }
-            }
-            if (!keepAlpha)
-                for (int x = x0; x < x1; ++x) dst.Row<uint32_t>(y)[x] &= 0x00FFFFFFu;
+            SolidBlendRow32(p, (x1 - x0) * 4, add, mul);
         }
         return;
     }
@@ -279,21 +315,15 @@ void DrawQuad(PixelBuffer& dst, const Quad& q) {
             if (contiguous) {
                 const uint32_t* sp = s + cols.front() - x0;
                 // Pictures hold only opaque and transparent texels: a select.
-                uint32_t partial = 0;  // non-zero when some alpha is neither 0 nor 255
-                if (!t.binaryAlpha)
-                    for (int x = x0; x < x1; ++x) partial |= ((sp[x] >> 24) + 1) & 0xFEu;
+                // Non-zero when some alpha is neither 0 nor 255.
+                uint32_t partial = t.binaryAlpha ? 0 : PartialAlpha(sp + x0, x1 - x0);
                 if (!partial) {
-                    uint32_t* dd = d;
-                    for (int x = x0; x < x1; ++x) dd[x] = (sp[x] >> 24) ? (sp[x] & keepMask) : dd[x];
+                    AlphaSelectRow32(d + x0, sp + x0, x1 - x0, keepMask);
                     continue;
                 }
             }
             if (!contiguous && t.binaryAlpha) {
-                const int* cp = cols.data() - x0;
-                for (int x = x0; x < x1; ++x) {
-                    uint32_t c = s[cp[x]];
-                    d[x] = (c >> 24) ? (c & keepMask) : d[x];
-                }
+                GatherSelectRow32(d + x0, s, cols.data(), x1 - x0, keepMask);
                 continue;
             }
             for (int x = x0; x < x1; ++x) {
@@ -354,6 +384,18 @@ void DrawQuad(PixelBuffer& dst, const Quad& q) {
                 else PutBlended(d, c, df);
             }
         }
+    }
+}
+
+GAME_VIDEO_CLONES void BlendRowTowards(uint32_t* dst, const uint32_t* src, int n, int factor, int r, int g, int b) {
+    // Byte lanes (blue, green, red, top): the top lane keeps its value.
+    const uint16_t f = static_cast<uint16_t>(factor), inv = static_cast<uint16_t>(256 - factor);
+    const uint16_t add[4] = {uint16_t((b & 255) * inv), uint16_t((g & 255) * inv), uint16_t((r & 255) * inv), 0};
+    const uint16_t mul[4] = {f, f, f, 256};
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(src);
+    uint8_t* d = reinterpret_cast<uint8_t*>(dst);
+    for (int i = 0; i < n * 4; i += 4) {
+        for (int k = 0; k < 4; ++k) d[i + k] = static_cast<uint8_t>((add[k] + mul[k] * s[i + k]) >> 8);
     }
 }
 

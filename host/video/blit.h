@@ -16,6 +16,10 @@ void CopyRectKeyed(PixelBuffer& dst, int dx, int dy, const PixelBuffer& src, int
 // rectangles inside their buffers, all sizes positive.
 void StretchRect(PixelBuffer& dst, int dx, int dy, int dw, int dh, const PixelBuffer& src, int sx, int sy, int sw, int sh,
                  bool keyed, uint32_t key);
+// Row of 32-bit pixels blended towards (r, g, b): each channel becomes
+// (target * (256 - factor) + factor * value) / 256; the top byte is kept.
+void BlendRowTowards(uint32_t* dst, const uint32_t* src, int n, int factor, int r, int g, int b);
+
 // Raw fill of a rectangle inside the buffer.
 void FillRect(PixelBuffer& dst, int x, int y, int w, int h, uint32_t raw);
 

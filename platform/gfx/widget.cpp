@@ -221,21 +221,7 @@ bool DDFade_UnPal(SD* dst, int factor, int r, int g, int b, SD* src) {
     int W = std::min(D.Width(), S.Width()), H = std::min(D.Height(), S.Height());
     const uint32_t inv = static_cast<uint32_t>(256 - factor), f = static_cast<uint32_t>(factor);
     if (D.BytesPerPixel() == 4) {
-        // One table per channel: the blend of every byte value.
-        uint32_t lr[256], lg[256], lb[256];
-        for (uint32_t v = 0; v < 256; ++v) {
-            lr[v] = ((uint32_t(r & 255) * inv + f * v) >> 8) << 16;
-            lg[v] = ((uint32_t(g & 255) * inv + f * v) >> 8) << 8;
-            lb[v] = (uint32_t(b & 255) * inv + f * v) >> 8;
-        }
-        for (int y = 0; y < H; ++y) {
-            const uint32_t* s = S.Row<uint32_t>(y);
-            uint32_t* d = D.Row<uint32_t>(y);
-            for (int x = 0; x < W; ++x) {
-                uint32_t p = s[x];
-                d[x] = (p & 0xFF000000u) | lr[(p >> 16) & 255] | lg[(p >> 8) & 255] | lb[p & 255];
-            }
-        }
+        for (int y = 0; y < H; ++y) BlendRowTowards(D.Row<uint32_t>(y), S.Row<uint32_t>(y), W, factor, r, g, b);
     } else if (D.BytesPerPixel() == 2) {
         const RGBFormat& fm = g_SurfaceFormat;
         // Each field blended through 8 bits: one table per field value.
