@@ -97,6 +97,8 @@ private:
 
 } // namespace
 
+bool NoWindow() { return host::Get().Kind() == Backend::Real && !host::Get().HasWindow(); }
+
 std::vector<AskedDialog> AskedDialogs() {
     std::lock_guard<std::mutex> lock(g_askMutex);
     return g_asked;
@@ -161,6 +163,11 @@ int DialogBoxParam(int resourceId, DialogProcedure& proc, EventSource* src) {
     DialogDef def = resources::ToDialogDef(*t);
     DialogWindow w(def, proc);
     w.Start();
+    if (!src && NoWindow()) {
+        proc.OnClose(w);
+        w.End(w.Result());
+        return w.Result();
+    }
     auto* h = src ? nullptr : host::headless::Current();
     if (h) {
         bool multi = false;
@@ -204,6 +211,8 @@ int DialogBoxParam(int resourceId, DialogProcedure& proc, EventSource* src) {
 
 // --- the provider ------------------------------------------------------------------
 
+UiDialogProvider::UiDialogProvider() : windowless_(host::MakeDefaultDialogs()) {}
+
 int UiDialogProvider::MessageBox(const std::string& text, const std::string& caption, uint32_t type) {
     return OnMain([&]() -> int {
         std::string t = host::text::Cp932ToUtf8(text), c = host::text::Cp932ToUtf8(caption);
@@ -219,6 +228,7 @@ int UiDialogProvider::MessageBox(const std::string& text, const std::string& cap
             h->RecordMessageBox({text, caption, type, r});
             return r;
         }
+        if (NoWindow()) return windowless_->MessageBox(text, caption, type);
         return ShowMessageBox(t, c, type);
     });
 }
@@ -249,6 +259,7 @@ bool UiDialogProvider::FileDialog(const FileDialogRequest& req, std::string& pat
             }
             if (!HeadlessInputPending()) return false;
         }
+        if (NoWindow()) return false;
         return RunFileDialog(req, pathCp932);
     });
 }
@@ -270,6 +281,7 @@ LaunchDialogResult UiDialogProvider::LaunchDialog(int initialMode, bool initialD
                 return r;
             }
         }
+        if (NoWindow()) return windowless_->LaunchDialog(initialMode, initialDontShow);
         return RunLaunchDialog(initialMode, initialDontShow);
     });
 }
@@ -294,6 +306,7 @@ TextDialogResult UiDialogProvider::TextDialog(const TextDialogRequest& req) {
                 return r;
             }
         }
+        if (NoWindow()) return windowless_->TextDialog(req);
         return RunTextDialog(req);
     });
 }

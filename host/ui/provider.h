@@ -10,6 +10,7 @@
 // for on the headless host is recorded.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,23 @@
 
 namespace host::ui {
 
+// Before the game window exists (or after it is gone) the real host has
+// nowhere to draw: message boxes then use the foundation's provider (the
+// window system's own box) and the other dialogs give their defaults.
 class UiDialogProvider : public DialogProvider {
 public:
+    UiDialogProvider();
     int MessageBox(const std::string& textCp932, const std::string& captionCp932, uint32_t type) override;
     bool FileDialog(const FileDialogRequest& req, std::string& pathCp932) override;
     LaunchDialogResult LaunchDialog(int initialMode, bool initialDontShow) override;
     TextDialogResult TextDialog(const TextDialogRequest& req) override;
+
+private:
+    std::unique_ptr<DialogProvider> windowless_;
 };
+
+// True when the real host has no window to draw a dialog in.
+bool NoWindow();
 
 // Installs UiDialogProvider with host::InstallDialogs.
 void InstallUiDialogs();
