@@ -193,7 +193,7 @@ bool Font::Create(const char* face, int width, int height, int pitchX, int pitch
             MakeFullAddCache(0);
         }
     } else {
-        DebugLogF(SJ("※フォントクラスで文字間が未設定！"));
+        DebugLogF("%s", SJ("※フォントクラスで文字間が未設定！"));
     }
     return true;
 }

@@ -15,7 +15,7 @@ bool IsPicture(const SD* sd) { return sd->szFileName[0] != 0 && std::strcmp(sd->
 
 int DDRestoreSurface() {
     if (!lpDTCon) {
-        DebugLogF(SJ("DDではDDRestoreSurfaceは未対応"));
+        DebugLogF("%s", SJ("DDではDDRestoreSurfaceは未対応"));
         return 1;
     }
     if (!lpDevice) return 0;
@@ -38,7 +38,7 @@ int DDRestoreSurface() {
     }
     DebugLogF("a-");
     if (lpDevice->TestCooperativeLevel() != kErrDeviceNotReset) {
-        DebugLogF(SJ("復旧失敗…リセット可能な状態ではありません…"));
+        DebugLogF("%s", SJ("復旧失敗…リセット可能な状態ではありません…"));
         return 0;
     }
     DebugLogF("a");
@@ -76,7 +76,7 @@ int DDRestoreSurface() {
 
 bool DDRestore() {
     if (lpDTCon) {
-        DebugLogF(SJ("D3DではDDRestoreは未対応"));
+        DebugLogF("%s", SJ("D3DではDDRestoreは未対応"));
         return true;
     }
     DrawSurface* primary = g_sdPrimary.lpDDS ? g_sdPrimary.lpDDS->lpDDSurface : nullptr;
@@ -120,7 +120,7 @@ void DDGetRGBShift(RGBFormat* fmt) {
 
 uint32_t DDPalToRGB16(const PALETTEENTRY& e) {
     if (lpDTCon) {
-        DebugLogF(SJ("DDPalToRGB16はDirect3Dでは未対応"));
+        DebugLogF("%s", SJ("DDPalToRGB16はDirect3Dでは未対応"));
         return 0;
     }
     const RGBFormat& f = g_SurfaceFormat;

@@ -83,13 +83,13 @@ bool CreateBlank3D(SD* sd, int w, int h, int colorKey, int sysMem, int memType, 
     }
     int tw = w, th = h;
     D3DAdjustTextureSize(&tw, &th);
-    if (!D3DCheckTextureSize(tw, th)) ReportLogF(SJ("上記の理由でテクスチャの描画が失敗する可能性があります。(空)"));
+    if (!D3DCheckTextureSize(tw, th)) ReportLogF("%s", SJ("上記の理由でテクスチャの描画が失敗する可能性があります。(空)"));
     if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
     if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
         dt->bRenderTarget = 1;
         Result r = lpDevice->CreateTexture(tw, th, true, Pool::Default, lpDTCon->fmtTexture, &dt->lpTexture);
         if (r == kErrOutOfVideoMemory) {
-            ReportLogF(SJ("VRAM不足のためシステムメモリにテクスチャを作成します。(空)"));
+            ReportLogF("%s", SJ("VRAM不足のためシステムメモリにテクスチャを作成します。(空)"));
             dt->nMemoryType = DTMEMORYTYPE_SYSTEM;
         } else if (r != kOk) {
             return false;
@@ -201,7 +201,7 @@ int DDCreateSurfaceFromFile(SD* sd, const char* file, int colorKey, int bpp, int
             const RGBTriple& k = g_nDDBpp == 16 ? lpDTCon->rgbTransmit16 : lpDTCon->rgbTransmit;
             uint32_t key = 0xFF000000u | uint32_t(k.rgbtRed) << 16 | uint32_t(k.rgbtGreen) << 8 | k.rgbtBlue;
             if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) {
-                DebugLogF(SJ("DDCreateSurfaceFromFile Err DTMEMORYTYPE_VIDEO_NORTの指定は未対応です。DTMEMORYTYPE_VIDEO_RTでテクスチャを作成します。"));
+                DebugLogF("%s", SJ("DDCreateSurfaceFromFile Err DTMEMORYTYPE_VIDEO_NORTの指定は未対応です。DTMEMORYTYPE_VIDEO_RTでテクスチャを作成します。"));
                 dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
             }
             if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
@@ -514,7 +514,7 @@ bool DDSetTransmit(const char* file) {
     if (lpDTCon) {
         SurfaceLock lock;
         if (!lock.Lock(&tmp)) {
-            DebugLogF(SJ("Lock 失敗！"));
+            DebugLogF("%s", SJ("Lock 失敗！"));
             DDReleaseSurface(&tmp);
             return false;
         }
@@ -542,7 +542,7 @@ bool DDSetTransmit(const char* file) {
     DDLockDesc desc;
     void* bits = nullptr;
     if (!DDLock(&tmp, &desc, &bits, g_nDDBpp)) {
-        DebugLogF(SJ("Lock 失敗！"));
+        DebugLogF("%s", SJ("Lock 失敗！"));
         DDReleaseSurface(&tmp);
         return false;
     }
@@ -589,7 +589,7 @@ void DDSetTransmit(int r, int g, int b) {
 
 bool DDLock(SD* sd, DDLockDesc* desc, void** bits, int bpp) {
     if (lpDTCon) {
-        DebugLogF(SJ("D3DではDDLockは未対応"));
+        DebugLogF("%s", SJ("D3DではDDLockは未対応"));
         return true;
     }
     if (!sd || !sd->lpDDS || !sd->lpDDS->lpDDSurface) return false;

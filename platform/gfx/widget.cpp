@@ -210,7 +210,7 @@ bool DDFadeIn(PALETTEENTRY* out, int first, int last, int r, int g, int b, int s
 
 bool DDFade_UnPal(SD* dst, int factor, int r, int g, int b, SD* src) {
     if (lpDTCon) {
-        DebugLogF(SJ("D3DではDDFade_UnPalは未対応"));
+        DebugLogF("%s", SJ("D3DではDDFade_UnPalは未対応"));
         return true;
     }
     SurfaceLock ld, ls;
