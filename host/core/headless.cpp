@@ -183,11 +183,19 @@ void HeadlessHost::DestroyMainWindow() { window_ = false; }
 void HeadlessHost::Start() {
     if (started_) return;
     started_ = true;
-    ApplyFrame(1);
+    pendingFrame_ = 1;
+}
+
+void HeadlessHost::ApplyPending() {
+    if (!pendingFrame_) return;
+    uint64_t f = pendingFrame_;
+    pendingFrame_ = 0;
+    ApplyFrame(f);
 }
 
 void HeadlessHost::PresentFrame(const uint32_t* xrgb, int width, int height) {
     if (!started_) Start();
+    ApplyPending(); // a frame whose input nobody looked at still has its messages
     if (xrgb && width > 0 && height > 0) {
         lastFrame_.assign(xrgb, xrgb + static_cast<size_t>(width) * static_cast<size_t>(height));
         frameW_ = width;
@@ -205,7 +213,7 @@ void HeadlessHost::PresentFrame(const uint32_t* xrgb, int width, int height) {
         }
     }
     if (script_.quitAfter != 0 && frame_ == script_.quitAfter) host::PostMessage(WM_CLOSE);
-    ApplyFrame(frame_ + 1);
+    pendingFrame_ = frame_ + 1;
 }
 
 void HeadlessHost::PostMouse(uint32_t msg) {
@@ -289,6 +297,7 @@ void HeadlessHost::ApplyFrame(uint64_t f) {
 }
 
 bool HeadlessHost::KeyHeld(int vk) {
+    ApplyPending();
     if (vk <= 0 || vk >= 256) return false;
     auto on = [&](int k) { return scripted_[k] || manual_[k]; };
     if (vk == VK_LBUTTON) return mouseButtons_[0] || on(vk);
@@ -301,12 +310,14 @@ bool HeadlessHost::KeyHeld(int vk) {
 }
 
 bool HeadlessHost::GetMouse(MousePos& pos) {
+    ApplyPending();
     if (!mouseKnown_) return false;
     pos = mouse_;
     return true;
 }
 
 bool HeadlessHost::JoyGetPos(unsigned id, JoyInfo& out) {
+    ApplyPending();
     auto m = manualJoy_.find(id);
     if (m != manualJoy_.end()) {
         if (!m->second.first) return false;

@@ -3,8 +3,9 @@
 //
 // Frames are counted by PresentFrame: before the first present the game is
 // in frame 1; presenting frame N writes the captures asked for N, posts
-// WM_CLOSE when N is the script's last frame, and then applies the input of
-// frame N + 1. Scripted input arrives exactly as the real host's does: the
+// WM_CLOSE when N is the script's last frame, and moves on to frame N + 1,
+// whose input is applied when the game next looks at its input or its
+// messages (so script lines added between two frames still count). Scripted input arrives exactly as the real host's does: the
 // key/mouse snapshot changes, and WM_KEYDOWN / WM_KEYUP (wParam the virtual
 // key), WM_MOUSEMOVE / WM_LBUTTONDOWN ... (lParam x | (y << 16)) and
 // WM_HOST_TEXTINPUT (UTF-8 in Message::text) are posted to the main queue.
@@ -131,7 +132,7 @@ public:
     const std::vector<uint32_t>& LastFrame() const override { return lastFrame_; }
     void StartTextInput(int x, int y, int w, int h) override { textInput_ = true; }
     void StopTextInput() override { textInput_ = false; }
-    void PumpEvents() override {}
+    void PumpEvents() override { ApplyPending(); }
     bool KeyHeld(int vk) override;
     bool GetMouse(MousePos& pos) override;
     bool JoyGetPos(unsigned id, JoyInfo& out) override;
@@ -173,6 +174,7 @@ public:
 
 private:
     void ApplyFrame(uint64_t f);
+    void ApplyPending();
     void PostMouse(uint32_t msg);
 
     Script script_;
@@ -180,6 +182,7 @@ private:
     std::atomic<uint64_t> now_{0};
     uint64_t frame_ = 0;
     bool started_ = false;
+    uint64_t pendingFrame_ = 0; // frame whose input is still to be applied
     bool window_ = false, fullscreen_ = false, minimized_ = false;
     bool cursorShown_ = true, textInput_ = false;
     std::string title_;

@@ -64,6 +64,18 @@ TEST(HeadlessScript, RepeatedPressGivesAKeyDownEachFrame) {
     EXPECT_EQ(m[0].msg, WM_KEYDOWN);
 }
 
+TEST(HeadlessScript, LinesAddedBetweenFramesStillCount) {
+    testdriver::HeadlessSession s;
+    s.StepFrame();
+    s.Script().Press(VK_RETURN, s.Frame() + 1); // the frame the game is now in
+    EXPECT_TRUE(s.Host().KeyHeld(VK_RETURN));
+    auto m = s.DrainMessages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].msg, WM_KEYDOWN);
+    s.StepFrame();
+    EXPECT_FALSE(s.Host().KeyHeld(VK_RETURN));
+}
+
 TEST(HeadlessScript, MouseTextAndSideLessModifiers) {
     testdriver::HeadlessSession s(Parse("click 1 100 200\n"
                                         "type 2 ソード\\n2\n"
