@@ -216,7 +216,22 @@ void FileDialogProc::Show(DialogWindow& w, const fs::path& folder, const std::st
     for (size_t i = 0; i < items.size(); ++i)
         if (!selectName.empty() && items[i].text == selectName) sel = static_cast<int>(i);
     w.SetListItems(kFileList, std::move(items), sel);
-    w.SetItemText(kFileFolder, folder_.string());
+    // A long folder path shows its end, where the names that matter are.
+    std::string shown = folder_.string();
+    const ControlDef* label = nullptr;
+    for (const auto& c : w.Def().controls)
+        if (c.id == kFileFolder) label = &c;
+    if (label && Face().Width(shown, w.Def().textSize) > label->rect.w) {
+        auto chars = SplitUtf8(shown);
+        size_t from = 0;
+        std::string tail;
+        do {
+            tail = "…";
+            for (size_t k = ++from; k < chars.size(); ++k) tail += chars[k];
+        } while (from < chars.size() && Face().Width(tail, w.Def().textSize) > label->rect.w);
+        shown = tail;
+    }
+    w.SetItemText(kFileFolder, shown);
 }
 
 void FileDialogProc::Up(DialogWindow& w) {

@@ -208,3 +208,17 @@ TEST_F(UiFileDialog, APathLongerThanTheGameCanHoldIsRefused) {
     EXPECT_FALSE(RunFileDialog(req, path, &src));
     EXPECT_TRUE(src.queue.empty());
 }
+
+TEST_F(UiFileDialog, ALongFolderPathShowsItsEndWithinItsLabel) {
+    fs::path deep = stg7_ / std::string(60, 'x') / "last";
+    fs::create_directories(deep);
+    FileDialogRequest req = StageOpen();
+    req.initialDir = (deep.lexically_relative(root_)).string();
+    FileDialogProc proc(req, nullptr);
+    DialogWindow w(FileDialogProc::Def(req), proc);
+    w.Start();
+    std::string shown = w.ItemText(kFileFolder);
+    EXPECT_EQ(shown.rfind("…", 0), 0u);
+    EXPECT_EQ(shown.substr(shown.size() - 5), "/last");
+    EXPECT_LE(Face().Width(shown, 16), 400);
+}
