@@ -410,14 +410,18 @@ void Orb(Sprite& s, const Look& L, int f) {
 void Machine(Sprite& s, const Look& L, int f) {
     // kind: 0 cannon, 1 saucer, 2 drone, 3 tank
     switch (L.kind) {
-    case 0: {
-        double recoil = f == 3 ? 2 : 0;
-        s.Rect(6, 25, 26, 31, R(Ramp::Stone, 3));
-        s.Ellipse(17, 20, 8, 7, R(L.a, 4));
-        s.Rect(1 + recoil, 15, 14 + recoil, 22, R(L.a, 3));
-        s.Rect(0 + recoil, 14, 3 + recoil, 23, R(L.a, 5));
-        if (f == 3) s.Ellipse(-1, 18.5, 3, 3, F(pal::kYellow));
-        s.Ellipse(19, 18, 2, 2, f >= 2 ? F(pal::kRed) : F(pal::kOrange));
+    case 0: {  // a cannon on a wheeled carriage
+        double recoil = f == 3 ? 2 : f == 2 ? 1 : 0;
+        s.Poly({{10, 30}, {28, 30}, {26, 20}, {14, 22}}, R(Ramp::Wood, 3));
+        s.Line(4 + recoil, 15, 22 + recoil, 19, 8, R(L.a, 4));
+        s.Ellipse(23 + recoil, 19.5, 5, 5, R(L.a, 4));
+        s.Rect(2 + recoil, 11, 6 + recoil, 19, R(L.a, 5));
+        s.Ellipse(3.5 + recoil, 15, 1.5, 2.5, F(pal::kOutline));
+        s.Line(13 + recoil, 13, 12 + recoil, 21, 1.5, R(Ramp::Gold, 5));
+        s.Ellipse(20, 26, 5, 5, R(Ramp::Wood, 4));
+        s.Ellipse(20, 26, 1.5, 1.5, R(Ramp::Stone, 6));
+        if (f == 3)
+            for (auto [x, y, r] : {std::tuple{1.5, 15.0, 2.5}, {3.0, 10.0, 1.5}, {3.0, 20.0, 1.5}}) s.Ellipse(x, y, r, r, F(pal::kYellow));
         break;
     }
     case 1: {

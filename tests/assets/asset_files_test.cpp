@@ -408,22 +408,28 @@ TEST_F(AssetFiles, DefaultPaletteReadsBackThroughTheStageLibrary) {
     }
 }
 
+// Two runs into fresh folders make the same bytes (the game folder itself
+// may meanwhile hold files other tests wrote).
 TEST_F(AssetFiles, GeneratorWritesTheSameBytesTwice) {
-    fs::path out = fs::temp_directory_path() / ("asset_gen_repeat_" + std::to_string(::getpid()));
-    fs::remove_all(out);
-    std::string cmd = std::string("\"") + ASSET_GEN + "\" \"" + out.string() + "\" \"" + ASSET_FONT + "\" \"" + ASSET_PFONT + "\"";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::string pal = std::string("\"") + PALETTE_FILE + "\" \"" + (out / "user_data/plt7/default.plt7k").string() + "\"";
-    ASSERT_EQ(std::system(pal.c_str()), 0);
+    fs::path base = fs::temp_directory_path() / ("asset_gen_repeat_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    auto run = [&](const fs::path& out) {
+        std::string cmd = std::string("\"") + ASSET_GEN + "\" \"" + out.string() + "\" \"" + ASSET_FONT + "\" \"" + ASSET_PFONT + "\"";
+        std::string pal = std::string("\"") + PALETTE_FILE + "\" \"" + (out / "user_data/plt7/default.plt7k").string() + "\"";
+        return std::system(cmd.c_str()) == 0 && std::system(pal.c_str()) == 0;
+    };
+    ASSERT_TRUE(run(base / "a"));
+    ASSERT_TRUE(run(base / "b"));
     int compared = 0;
-    for (const auto& e : fs::recursive_directory_iterator(out)) {
+    for (const auto& e : fs::recursive_directory_iterator(base / "a")) {
         if (!e.is_regular_file()) continue;
-        fs::path rel = fs::relative(e.path(), out);
-        EXPECT_EQ(Slurp(e.path()), Slurp(fs::path(dir_) / rel)) << rel;
+        fs::path rel = fs::relative(e.path(), base / "a");
+        EXPECT_EQ(Slurp(e.path()), Slurp(base / "b" / rel)) << rel;
+        EXPECT_TRUE(fs::exists(fs::path(dir_) / rel)) << rel << " is missing from the game folder";
         ++compared;
     }
-    EXPECT_GT(compared, 60);
-    fs::remove_all(out);
+    EXPECT_GT(compared, 70);
+    fs::remove_all(base);
 }
 
 } // namespace
