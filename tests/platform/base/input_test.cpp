@@ -161,6 +161,45 @@ TEST_F(InputFixture, KeyTableValuesBeyondTheLimitsStayInside) {
     }
 }
 
+TEST(InputScripted, BothReadersFollowAScriptedKeyboardAndStick) {
+    std::memset(&g_Input, 0, sizeof g_Input);
+    InitJoyButtonMask(g_Input.wJoyMask);
+    SetDefaultKey(&g_KeyConfig);
+    Script sc;
+    std::string err;
+    ASSERT_TRUE(host::headless::ParseScript("hold 1-3 RIGHT X\n"
+                                            "joy 1-2 0 0 32767 1\n"
+                                            "joy 4 0 32767 65535 0\n",
+                                            sc, err))
+        << err;
+    testdriver::HeadlessSession s(sc);
+    struct Want {
+        uint16_t dir, buttons;
+    };
+    // Fixed mapping: the stick's direction and button hide the keyboard's.
+    const Want fixed[] = {{INPUT_LEFT, 1}, {INPUT_LEFT, 1}, {INPUT_RIGHT, 2}, {INPUT_DOWN, 0}};
+    for (const Want& w : fixed) {
+        ASSERT_EQ(GetInput(&g_Input, 0, 3), 1);
+        EXPECT_EQ(g_Input.wDir, w.dir) << s.Frame() + 1;
+        EXPECT_EQ(g_Input.wButton, w.buttons) << s.Frame() + 1;
+        s.StepFrame();
+    }
+    // Through the key table the groups mix, and left wins over right.
+    g_KeyConfig.bUseKeyConfig = 1;
+    g_KeyConfig.key[0] = {0, JOYAXIS_LEFT, 0};
+    g_KeyConfig.key[4] = {0, 1, 0};
+    testdriver::HeadlessSession again(sc);
+    g_Input.bJoyPresent = 0;
+    g_Input.nJoyRetry = 0;
+    const Want table[] = {{INPUT_LEFT, 3}, {INPUT_LEFT, 3}, {INPUT_RIGHT, 2}, {0, 0}};
+    for (const Want& w : table) {
+        ASSERT_EQ(GetInputMulti(&g_Input, 1), 1);
+        EXPECT_EQ(g_Input.wDir, w.dir) << again.Frame() + 1;
+        EXPECT_EQ(g_Input.wButton, w.buttons) << again.Frame() + 1;
+        again.StepFrame();
+    }
+}
+
 TEST(InputCodes, DirectionCode) {
     InputState in{};
     const struct {
