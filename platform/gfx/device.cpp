@@ -190,7 +190,7 @@ int DDInitFullScreen(HWND hWnd, int nWidth, int nHeight, int nBpp, int nBackBuff
     g_sdPrimary.nMemory = g_sdBackBuffer.nMemory = 0;
     g_sdDDWork.nMemory = 1;
 
-    g_lpDD = new DrawDevice;
+    if (!g_lpDD) g_lpDD = new DrawDevice;
     SetCurrentDrawDevice(g_lpDD);
     if (g_bDDUseRefresh) {
         if (g_lpDD->SetDisplayMode(nWidth, nHeight, nBpp) != kOk && g_lpDD->SetDisplayMode(nWidth, nHeight, nBpp) != kOk) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "host/video/bmp.h"
 #include "host/video/present.h"
@@ -126,4 +127,23 @@ TEST(Png, EncodesSignatureAndChunks) {
     EXPECT_EQ(png[1], 'P');
     EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
     EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
+}
+
+TEST(Bmp, MutatedFilesNeverReadOutOfBounds) {
+    std::vector<PaletteEntry> table(16);
+    std::vector<uint8_t> idx(7 * 5, 3);
+    const auto good = EncodeBmp8(7, 5, table, idx);
+    std::mt19937 rng(12345);
+    for (int i = 0; i < 3000; ++i) {
+        auto f = good;
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) f[rng() % 64] = static_cast<uint8_t>(rng());
+        if (rng() % 4 == 0) f.resize(rng() % f.size());
+        Bitmap b;
+        if (ReadBmp(f.data(), f.size(), b)) {
+            ASSERT_EQ(b.Indexed() ? b.index.size() : b.pixels.size(), size_t(b.width) * b.height);
+            for (int y = 0; y < b.height; ++y)
+                for (int x = 0; x < b.width; ++x) (void)b.ColorAt(x, y);
+        }
+    }
 }
