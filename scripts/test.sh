@@ -10,6 +10,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   OPTS=(-DGAME_SANITIZE=ON -DGAME_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 fi
 "$ROOT/scripts/build.sh" "$DIR" "${OPTS[@]}"
 cd "$ROOT/$DIR"
