@@ -115,6 +115,7 @@ Result Device3D::EndScene() {
 Result Device3D::SetRenderTarget(PixelBuffer* target) {
     if (!target || target->Empty()) return kErrInvalid;
     target_ = target;
+    ++targetSwitches_;
     return kOk;
 }
 

@@ -118,8 +118,9 @@ public:
     uint64_t AvailableTextureMemory() const;
     void SetVideoMemoryTotal(uint64_t bytes) { videoTotal_ = bytes; }
 
-    // Counts frames shown (for tests).
+    // Counts frames shown and render-target switches (for tests and statistics).
     uint64_t Presents() const { return presents_; }
+    uint64_t TargetSwitches() const { return targetSwitches_; }
 
 private:
     friend class Texture;
@@ -137,6 +138,7 @@ private:
     std::set<VertexBuffer*> vbs_;
     uint64_t videoTotal_ = 256ull << 20;
     uint64_t presents_ = 0;
+    uint64_t targetSwitches_ = 0;
 };
 
 // The device the game made (null before), so the host can simulate loss.

@@ -1,5 +1,9 @@
 #include "tests/platform/gfx/gfx_fixture.h"
 
+#include <fstream>
+
+#include "host/video/bmp.h"
+
 class BlitTest : public GfxModeTest {};
 
 TEST_P(BlitTest, ColourKeyAndUnkeyedCopy) {
@@ -167,4 +171,57 @@ TEST(SoftwarePath, SystemMemoryTexturesDrawLikeTheQuadPath) {
         frames[sys] = env.Frame();
     }
     EXPECT_EQ(frames[0], frames[1]);
+}
+
+TEST(Direct3D, BatchRunsFollowSourceChanges) {
+    GfxEnv env({"D3D32", 1, 32, 0});
+    ASSERT_TRUE(env.Make(SURFACE_BLOCK));
+    ASSERT_TRUE(env.Make(SURFACE_CHARA1));
+    auto switches = [&](bool interleave) {
+        uint64_t before = lpDevice->TargetSwitches();
+        DDBltBatchStart(1);
+        for (int i = 0; i < 100; ++i)
+            DDBltFast(&g_sdBackBuffer, i * 6, 0, 32, 32, &g_Surface[interleave && i % 2 ? SURFACE_CHARA1 : SURFACE_BLOCK], 0, 0, 1);
+        EXPECT_EQ(lpDevice->TargetSwitches(), before) << "recorded, not drawn";
+        DDBltBatchFlush();
+        return lpDevice->TargetSwitches() - before;
+    };
+    EXPECT_EQ(switches(false), 2u) << "one run: its target, then the resting one";
+    EXPECT_EQ(switches(true), 200u) << "one run per change of sheet";
+}
+
+TEST(Direct3D, FillBlendsByItsAlphaAndKeyedTargetsStayTransparent) {
+    GfxEnv env({"D3D32", 1, 32, 0});
+    ASSERT_TRUE(env.Make(SURFACE_BLOCK));
+    g_BitmapList[SURFACE_WORK1].width = 64;
+    g_BitmapList[SURFACE_WORK1].height = 32;
+    ASSERT_TRUE(env.Make(SURFACE_WORK1));
+    DDClear(&g_sdBackBuffer, 5);
+    D3DFillRect(&g_sdBackBuffer, 0, 0, 10, 10, 0x80000000u);
+    uint32_t c = ShownColour(env.Mode(), 5), half = 0;
+    for (int sh : {16, 8, 0}) half |= ((((c >> sh) & 255) * 127 + 127) / 255) << sh;
+    EXPECT_EQ(env.Pixel(5, 5), half);
+    // An unkeyed copy into a keyed off-screen target keeps the hole transparent.
+    DDClear(&g_Surface[SURFACE_WORK1], 0);
+    DDBltFast(&g_Surface[SURFACE_WORK1], 0, 0, 32, 32, &g_Surface[SURFACE_BLOCK], 0, 0, 0);
+    DDBltFast(&g_sdBackBuffer, 100, 100, 32, 32, &g_Surface[SURFACE_WORK1], 0, 0, 1);
+    EXPECT_EQ(env.Pixel(102, 102), ShownColour(env.Mode(), 5));
+    EXPECT_EQ(env.Pixel(120, 120), ShownColour(env.Mode(), 10));
+}
+
+TEST(DirectDraw16, TrueColourPixelThatMeetsTheKeyValueStaysVisible) {
+    GfxEnv env({"DD16", 0, 16, 0});
+    // (255, 1, 255) narrows to the key's pixel value without being the key colour.
+    std::vector<uint32_t> px = {0xFF00FF, 0xFF01FF, 0x00FF00, 0x00FF00};
+    auto bytes = host::video::EncodeBmp24(4, 1, px);
+    std::ofstream("bmp/Item.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(env.Make(SURFACE_ITEM));
+    DDClear(&g_sdBackBuffer, 5);
+    DDBltFast(&g_sdBackBuffer, 0, 0, 4, 1, &g_Surface[SURFACE_ITEM], 0, 0, 1);
+    SurfaceLock lock(&g_sdBackBuffer);
+    ASSERT_NE(lock.m_lpBuffer, nullptr);
+    EXPECT_EQ(g_dwTransmit, 0xF81Fu);
+    EXPECT_EQ(lock.m_lpBuffer->Get(0, 0), PalNumToRGB(5)) << "the key colour is not drawn";
+    EXPECT_EQ(lock.m_lpBuffer->Get(1, 0), 0xF81Eu) << "blue at its maximum: one less";
+    EXPECT_EQ(lock.m_lpBuffer->Get(2, 0), 0x07E0u);
 }
