@@ -203,7 +203,9 @@ Tune Compose(const Style& s) {
     for (int i = 0; i < phraseBars; ++i) A.push_back(rhythm(s.density));
     for (int i = 0; i < phraseBars; ++i) B.push_back(rhythm(std::max(0, s.density - 1)));
     std::vector<int> contourA, contourB;
-    for (int i = 0; i < 32; ++i) contourA.push_back(rng.Int(-2, 2)), contourB.push_back(rng.Int(-3, 3));
+    // Mostly steps, some skips, rarely a held note.
+    static const int kSteps[] = {-2, -1, -1, 1, 1, 2, -1, 1, 3, -3, 0, 2};
+    for (int i = 0; i < 32; ++i) contourA.push_back(kSteps[rng.Int(0, 11)]), contourB.push_back(kSteps[rng.Int(0, 11)] * (rng.Chance(0.3) ? 2 : 1));
     int cur = 7;  // degree, about an octave over the root
     int phrases = s.bars / phraseBars;
     for (int ph = 0; ph < phrases; ++ph) {
@@ -224,15 +226,18 @@ Tune Compose(const Style& s) {
                 if (form == 1 && b == phraseBars - 1) step = -std::abs(step);
                 int target = cur + step;
                 if (strong) {
-                    // snap to the nearest chord tone
+                    // snap to the nearest chord tone, moving on when that repeats the note
                     int best = target, bestD = 99;
                     for (int cd : chordDeg)
                         for (int o = -14; o <= 14; o += 7) {
-                            int d = std::abs(cd + o - target);
-                            if (d < bestD) bestD = d, best = cd + o;
+                            int cand = cd + o, d = std::abs(cand - target) * 2 + (cand == cur && step != 0 ? 3 : 0);
+                            if (d < bestD) bestD = d, best = cand;
                         }
                     target = best;
                 }
+                // Keep to the range by turning back at its edges.
+                if (target > 13) target = cur - std::abs(step == 0 ? 1 : step);
+                if (target < 3) target = cur + std::abs(step == 0 ? 1 : step);
                 target = std::clamp(target, 3, 13);
                 cur = target;
                 bool last = ph == phrases - 1 && b == phraseBars - 1 && k + 1 == notes.size();
