@@ -68,6 +68,7 @@ std::unique_ptr<Synth> Synth::Create(uint32_t rate, const std::string& path, std
     i.settings = new_fluid_settings();
     if (!i.settings) return fail("FluidSynth settings failed");
     fluid_settings_setnum(i.settings, "synth.sample-rate", static_cast<double>(rate));
+    // Loud beside the sound effects, with headroom for the busiest tunes.
     fluid_settings_setnum(i.settings, "synth.gain", 0.5);
     // The mixer's thread renders; no FluidSynth threads of its own.
     fluid_settings_setint(i.settings, "synth.cpu-cores", 1);
