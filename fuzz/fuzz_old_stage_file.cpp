@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string err;
         if (!OldStage_Parse(bytes, replay, m.version, h, map, pens, replay ? &m.words : nullptr, err)) continue;
         MakeDefaultPalette(&m.pens, &m.blockNames, &m.charaNames, &m.itemNames);
-        OldStage_Convert(h, map, pens, m);
+        if (!OldStage_Convert(h, map, pens, m)) continue;
         stage::ByteWriter w;
         ReplayBuffer in;
         in.m_Words = m.words;

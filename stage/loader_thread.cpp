@@ -58,8 +58,7 @@ int LoadThread::Load(StageHeader* header, std::vector<StageCell>* map, std::vect
     const uint32_t start = host::timeGetTime();
     bool quit = false;
     while (hThread && !hThread->Finished()) {
-        if (host::Installed()) host::Get().PumpEvents();
-        host::Message m;
+        host::Message m; // the peek also turns window events into messages
         if (host::PeekMessage(m, true)) {
             if (m.msg == WM_QUIT) {
                 quit = true;

@@ -222,7 +222,7 @@ void OldStage_FreeTexts(std::vector<OldStageCell>& cells) {
     }
 }
 
-void OldStage_Convert(const OldStageHeader& oh, const std::vector<OldStageCell>& oldMap,
+bool OldStage_Convert(const OldStageHeader& oh, const std::vector<OldStageCell>& oldMap,
                       const std::vector<OldStageCell>& oldPens, StageModel& out) {
     InitNewStageHeader(&out.header);
     OldStage_ConvertHeader(out.header, oh);
@@ -238,11 +238,12 @@ void OldStage_Convert(const OldStageHeader& oh, const std::vector<OldStageCell>&
     for (size_t i = 0; i < oldPens.size() && i < out.pens.size(); ++i) OldStage_ConvertCell(out.pens[i], oldPens[i]);
     for (StageCell& c : out.cells) OldStage_FixValues(c);
     for (StageCell& c : out.pens) OldStage_FixValues(c);
-    if (out.header.m_nWidth < 32) SetStageWidthWith(&out.header, &out.cells, 32, nullptr, out.pens);
+    if (out.header.m_nWidth < 32 && !SetStageWidthWith(&out.header, &out.cells, 32, nullptr, out.pens)) return false;
     out.header.m_nScrollMinY = 3;
     out.header.m_nScrollMaxY = 3;
     out.header.m_nScrollMinX = 0;
     out.header.m_nScrollMaxX = out.header.m_nWidth - 20;
+    return true;
 }
 
 int ReadOldStageModel(const char* path, bool bReplay, StageModel& out, std::string& err) {
@@ -262,10 +263,10 @@ int ReadOldStageModel(const char* path, bool bReplay, StageModel& out, std::stri
     out.bHasWords = bReplay;
     out.bImported = true;
     ReadEditDefaults(out);
-    OldStage_Convert(oh, oldMap, oldPens, out);
+    const bool converted = OldStage_Convert(oh, oldMap, oldPens, out);
     OldStage_FreeTexts(oldMap);
     OldStage_FreeTexts(oldPens);
-    return 1;
+    return converted ? 1 : 0;
 }
 
 int LoadOldStageFile(StageHeader* header, std::vector<StageCell>* map, std::vector<StageCell>* pens,

@@ -57,8 +57,9 @@ void OldStage_FreeTexts(std::vector<OldStageCell>& cells);
 // editor's fresh start does. Same results as ReadStageModel.
 int ReadOldStageModel(const char* path, bool bReplay, StageModel& out, std::string& err);
 // The conversion of parsed records into a model that already holds the
-// default palette (ReadEditDefaults).
-void OldStage_Convert(const OldStageHeader& header, const std::vector<OldStageCell>& map,
+// default palette (ReadEditDefaults). False when a narrow stage could not be
+// widened to 32 columns (memory; the message has been shown).
+bool OldStage_Convert(const OldStageHeader& header, const std::vector<OldStageCell>& map,
                       const std::vector<OldStageCell>& pens, StageModel& out);
 
 // Reads an earlier-edition file into the given records; 1 on success.

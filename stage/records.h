@@ -204,7 +204,8 @@ struct ItemDef : ItemDefData {
     ItemText m_Text;
 };
 
-// One map cell or palette pen.
+// One map cell or palette pen. It owns its item's text: clear it with
+// ClearCell (never memset), copy it by assignment (the text is duplicated).
 struct StageCell {
     BlockDef m_Block;
     CharaDef m_Chara;
