@@ -42,6 +42,15 @@ uint8_t Bevel(int x, int y, Ramp r, int base) {
     return Shade(r, base);
 }
 
+// Lit top, shaded bottom: for surfaces that continue sideways.
+uint8_t BevelY(int y, Ramp r, int base) {
+    if (y == 0) return Shade(r, base + 2);
+    if (y == 31) return Shade(r, base - 2);
+    if (y == 1) return Shade(r, base + 1);
+    if (y == 30) return Shade(r, base - 1);
+    return Shade(r, base);
+}
+
 uint8_t Spikes(int x, int y, bool up) {
     if (!up) y = 31 - y;
     int cx = x % 8;
@@ -55,7 +64,7 @@ uint8_t Spikes(int x, int y, bool up) {
 uint8_t Arrows(int x, int y, bool left, Ramp bg, Ramp fg) {
     int ax = left ? x : 31 - x;
     int u = (ax + 32 - std::abs(y - 15)) % 16;
-    if (y < 4 || y > 27) return Bevel(x, y, bg, 2);
+    if (y < 4 || y > 27) return BevelY(y, bg, 2);
     return (u < 5) ? Shade(fg, 6 - u / 2) : Shade(bg, 3);
 }
 
@@ -165,7 +174,7 @@ Fn BlockFn(int b) {
     };
     case 27: return [](int x, int y) -> uint8_t {
         int u = (x + 32 - std::abs(y - 15)) % 16;
-        return u < 5 ? Shade(Ramp::Red, 6) : Bevel(x, y, Ramp::Orange, 3);
+        return u < 5 ? Shade(Ramp::Red, 6) : BevelY(y, Ramp::Orange, 3);
     };
     case 28: return [](int x, int y) -> uint8_t {
         double n = Nz(x, y, 8, 51);
@@ -208,7 +217,7 @@ Fn BlockFn(int b) {
     case 35: return [](int x, int y) -> uint8_t {
         double d = std::hypot((x % 16) - 7.5, (y % 16) - 7.5);
         if (d < 4) return pal::kWhite;
-        return Bevel(x, y, Ramp::Red, 4);
+        return BevelY(y, Ramp::Red, 4);
     };
     case 36: return [](int x, int y) -> uint8_t {
         int lv = x < 4 ? 3 : x < 10 ? 6 : x < 20 ? 5 : x < 27 ? 4 : 2;
@@ -280,9 +289,7 @@ Fn BlockFn(int b) {
         return Shade(Ramp::Grass, lv);
     };
     default: return [](int x, int y) -> uint8_t {
-        int d = (x + y) / 8;
-        if (x == 0 || y == 0) return pal::kWhite;
-        return Shade(Ramp::CRainbow, d % 8);
+        return Shade(Ramp::CRainbow, ((x + y) / 4) % 8);
     };
     }
 }

@@ -5,7 +5,7 @@
 
 namespace assets {
 
-inline constexpr const char* kBlockPictures[52] = {
+inline constexpr const char* kBlockShows[52] = {
     "empty",          "grass top",      "soil",           "grey stone brick", "red brick",     "wood planks",
     "crate",          "riveted steel",  "ice",            "snow top",         "sand",          "sandstone brick",
     "cave rock",      "castle stone",   "marble column",  "gold",             "question block", "spikes up",
@@ -17,7 +17,16 @@ inline constexpr const char* kBlockPictures[52] = {
     "blue brick",     "purple brick",   "bush",           "rainbow block",
 };
 
-inline constexpr const char* kCharaPictures[52] = {
+// Blocks drawn as framed single pieces (boxes, switches, signs); all other
+// opaque blocks continue seamlessly into copies of themselves.
+inline constexpr bool kBlockFramed[52] = {
+    false, false, false, false, false, false, true,  false, true,  false, false, false, false,
+    false, false, true,  true,  false, false, false, false, false, false, false, false, false,
+    false, false, false, true,  true,  true,  false, false, false, false, false, false, false,
+    true,  false, true,  true,  true,  false, false, false, false, false, false, false, false,
+};
+
+inline constexpr const char* kCharaShows[52] = {
     "empty",     "hero",        "green slime", "blue slime",  "bat",         "ghost",      "skeleton",  "knight",
     "wizard",    "goblin",      "ninja",       "robot",       "princess",    "king",       "cat",       "dog",
     "boar",      "wolf",        "dragon",      "frog",        "chick",       "owl",        "penguin",   "fish",
@@ -27,7 +36,7 @@ inline constexpr const char* kCharaPictures[52] = {
     "snake",     "caterpillar", "jellyfish",   "octopus",
 };
 
-inline constexpr const char* kItemPictures[52] = {
+inline constexpr const char* kItemShows[52] = {
     "empty",      "red gem",      "blue gem",     "green gem",  "yellow gem",  "purple gem",  "diamond",
     "heart",      "big heart",    "gold key",     "silver key", "red key",     "blue key",    "lever switch",
     "push button", "coin",        "star",         "red potion", "blue potion", "green potion", "clock",
@@ -38,7 +47,7 @@ inline constexpr const char* kItemPictures[52] = {
     "candy",      "lightning",    "surprise box",
 };
 
-inline constexpr const char* kShotPictures[27] = {
+inline constexpr const char* kShotShows[27] = {
     "pellet",     "big ball",   "fireball",   "light orb",   "wind cutter", "big flame",  "star",
     "tornado",    "fire arrow", "laser",      "leaf",        "thunder",     "bubble",     "feather",
     "meteor",     "light ring", "dark orb",   "phantom",     "shadow bat",  "dark crystal", "arrow",

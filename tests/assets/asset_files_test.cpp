@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "assets/catalog.h"
 #include "assets/layout.h"
 #include "host/audio/smf.h"
 #include "host/video/bmp.h"
@@ -206,6 +207,33 @@ TEST_F(AssetFiles, BackgroundsTileWithoutSeams) {
             double rowLimit = patterned ? 1.15 * largestRow + 0.5 : 2.5 * typicalRow + 2;
             EXPECT_LE(rowStep(b.h - 1, 0), rowLimit) << "seam between the bottom and top edges";
         }
+    }
+}
+
+// Opaque blocks that are not framed pieces join with copies of themselves:
+// no step across a tile edge is larger than the largest step inside.
+TEST_F(AssetFiles, OpaqueBlocksJoinWithThemselves) {
+    Bmp b;
+    std::string why;
+    ASSERT_TRUE(ReadBmp(fs::path(dir_) / "bmp/Block.bmp", b, why)) << why;
+    auto lum = [&](int x, int y) {
+        uint32_t c = b.table[b.At(x, y)];
+        return 0.3 * (c >> 16) + 0.59 * ((c >> 8) & 255) + 0.11 * (c & 255);
+    };
+    for (int n = 1; n <= assets::kPictures; ++n) {
+        int x0 = 32 * (n / 13), y0 = 32 * (n % 13);
+        bool opaque = true;
+        for (int y = 0; y < 32 && opaque; ++y)
+            for (int x = 0; x < 32 && opaque; ++x) opaque = b.At(x0 + x, y0 + y) != 0;
+        if (!opaque || assets::kBlockFramed[n]) continue;
+        auto col = [&](int a, int c) {
+            double d = 0;
+            for (int y = 0; y < 32; ++y) d += std::abs(lum(x0 + a, y0 + y) - lum(x0 + c, y0 + y));
+            return d / 32;
+        };
+        double largest = 0;
+        for (int x = 0; x + 1 < 32; ++x) largest = std::max(largest, col(x, x + 1));
+        EXPECT_LE(col(31, 0), 1.3 * largest + 1) << "block " << n << " shows a seam side by side";
     }
 }
 
