@@ -96,11 +96,15 @@ GAME_VIDEO_CLONES void KeyedRow8(uint8_t* d, const uint8_t* s, int w, uint8_t ke
 GAME_VIDEO_CLONES void AlphaSelectRow32(uint32_t* d, const uint32_t* s, int w, uint32_t keepMask) {
     for (int j = 0; j < w; ++j) d[j] = (s[j] >> 24) ? (s[j] & keepMask) : d[j];
 }
-GAME_VIDEO_CLONES void GatherSelectRow32(uint32_t* d, const uint32_t* s, const int* cols, int w, uint32_t keepMask) {
-    for (int j = 0; j < w; ++j) {
-        uint32_t c = s[cols[j]];
-        d[j] = (c >> 24) ? (c & keepMask) : d[j];
-    }
+GAME_VIDEO_CLONES void GatherRow32(uint32_t* out, const uint32_t* s, const int* cols, int w) {
+    for (int j = 0; j < w; ++j) out[j] = s[cols[j]];
+}
+// Scaled rows: the texels gathered first, then selected.
+void GatherSelectRow32(uint32_t* d, const uint32_t* s, const int* cols, int w, uint32_t keepMask) {
+    thread_local std::vector<uint32_t> row;
+    if (row.size() < static_cast<size_t>(w)) row.resize(static_cast<size_t>(w));
+    GatherRow32(row.data(), s, cols, w);
+    AlphaSelectRow32(d, row.data(), w, keepMask);
 }
 // Byte lanes blended with a constant: lane k becomes (add[k] + v * mul) / 255.
 GAME_VIDEO_CLONES void SolidBlendRow32(uint8_t* p, int n, const uint16_t* add, const uint16_t* mul) {
