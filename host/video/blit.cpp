@@ -93,8 +93,14 @@ GAME_VIDEO_CLONES void KeyedRow8(uint8_t* d, const uint8_t* s, int w, uint8_t ke
     for (int j = 0; j < w; ++j) d[j] = s[j] != key ? s[j] : d[j];
 }
 // Texels with alpha 0 leave the target; the rest are opaque.
-GAME_VIDEO_CLONES void AlphaSelectRow32(uint32_t* d, const uint32_t* s, int w, uint32_t keepMask) {
+GAME_VIDEO_CLONES void AlphaSelectRow32(uint32_t* __restrict d, const uint32_t* __restrict s, int w, uint32_t keepMask) {
     for (int j = 0; j < w; ++j) d[j] = (s[j] >> 24) ? (s[j] & keepMask) : d[j];
+}
+// A whole rectangle of rows in one call (pitches in pixels).
+GAME_VIDEO_CLONES void AlphaSelectRect32(uint32_t* __restrict d, int dPitch, const uint32_t* __restrict s, int sPitch, int w, int h,
+                                         uint32_t keepMask) {
+    for (int i = 0; i < h; ++i, d += dPitch, s += sPitch)
+        for (int j = 0; j < w; ++j) d[j] = (s[j] >> 24) ? (s[j] & keepMask) : d[j];
 }
 GAME_VIDEO_CLONES void GatherRow32(uint32_t* out, const uint32_t* s, const int* cols, int w) {
     for (int j = 0; j < w; ++j) out[j] = s[cols[j]];
@@ -298,6 +304,15 @@ void DrawQuad(PixelBuffer& dst, const Quad& q) {
     bool contiguous = unscaledX && cols.back() - cols.front() == x1 - x0 - 1;
     bool plain = PlainTexture(q);
     bool opaque = q.alphaOp == kOpDisable;  // alpha from the white diffuse
+
+    // The common sprite: a picture's own rectangle, 1:1, onto a 32-bit target.
+    if (plain && !opaque && t.binaryAlpha && tf == PixelFormat::ARGB8888 && dbpp == 4 && contiguous && unscaledY &&
+        q.sy + (y0 - q.y) >= 0 && q.sy + (y1 - q.y) <= th) {
+        uint32_t keepMask = df == PixelFormat::XRGB8888 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+        AlphaSelectRect32(dst.Row<uint32_t>(y0) + x0, dst.PitchPixels(), t.Row<uint32_t>(q.sy + (y0 - q.y)) + cols.front(),
+                          t.PitchPixels(), x1 - x0, y1 - y0, keepMask);
+        return;
+    }
 
     for (int y = y0; y < y1; ++y) {
         int i = y - q.y;
