@@ -1,6 +1,7 @@
 // The asset generator: writes every picture, sound, tune and setting of the
 // game into the game folder. asset_gen GAMEDIR FONT PFONT [--contact DIR]
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -105,8 +106,29 @@ int main(int argc, char** argv) {
         WriteContactSheet(contact + "/EditScreen.png", MakeEditPreview(pics), ts);
     }
 
-    for (const Effect& e : MakeEffects())
+    std::vector<Effect> effects = MakeEffects();
+    for (const Effect& e : effects)
         if (!WriteFile(dir + "/" + e.file, e.wav)) return Fail(e.file), 1;
+    if (!contact.empty()) {
+        // Waveforms of the 31 effects, one strip each, 1.4 s across.
+        const int stripH = 40, W = 700;
+        std::vector<Rgb> px(size_t(W) * stripH * effects.size(), Rgb{16, 16, 28});
+        for (size_t k = 0; k < effects.size(); ++k) {
+            const std::vector<uint8_t>& w = effects[k].wav;
+            size_t n = w.size() - 44;
+            for (int x = 0; x < W; ++x) {
+                size_t a = size_t(x) * 22050 * 14 / 10 / W, b = size_t(x + 1) * 22050 * 14 / 10 / W;
+                int lo = 128, hi = 128;
+                for (size_t i = a; i < b && i < n; ++i) lo = std::min<int>(lo, w[44 + i]), hi = std::max<int>(hi, w[44 + i]);
+                for (int y = 0; y < stripH; ++y) {
+                    int v = 255 - y * 255 / (stripH - 1);
+                    if (v >= lo && v <= hi && a < n) px[(k * stripH + size_t(y)) * W + size_t(x)] = Rgb{120, 220, 140};
+                }
+                px[(k * stripH + stripH - 1) * W + size_t(x)] = Rgb{60, 60, 90};
+            }
+        }
+        WriteFile(contact + "/Sounds.png", EncodePng(W, int(stripH * effects.size()), px));
+    }
     for (const Tune& t : MakeTunes())
         if (!WriteFile(dir + "/" + t.file, t.smf)) return Fail(t.file), 1;
 

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "assets/audio.h"
 #include "assets/image.h"
@@ -72,11 +74,12 @@ void LowPass(Buf& b, double cutoff) {
     for (double& x : b.s) x = y += a * (x - y);
 }
 
-std::vector<uint8_t> Encode(Buf b) {
-    // Normalise to a peak of 0.85 and fade the last 5 ms, so no effect clips or clicks.
+std::vector<uint8_t> Encode(Buf b, double level) {
+    // Normalise to the effect's peak level and fade the last 5 ms, so no
+    // effect clips or clicks; menu blips sit lower than the big effects.
     double peak = 1e-9;
     for (double x : b.s) peak = std::max(peak, std::abs(x));
-    double g = 0.85 / peak;
+    double g = level / peak;
     size_t fade = std::min(b.N(), size_t(0.005 * kSr));
     std::vector<uint8_t> data(b.N());
     for (size_t i = 0; i < b.N(); ++i) {
@@ -122,7 +125,18 @@ Buf Arp(std::initializer_list<int> notes, double step, Wave w, double vol, doubl
 
 std::vector<Effect> MakeEffects() {
     std::vector<Effect> e;
-    auto add = [&](const char* f, Buf b) { e.push_back({f, Encode(std::move(b))}); };
+    // Peak level of each effect, by file.
+    const std::pair<const char*, double> levels[] = {
+        {"wave/カーソル移動.wav", 0.45}, {"wave/決定.wav", 0.6},    {"wave/キャンセル.wav", 0.55}, {"wave/エラー.wav", 0.6},
+        {"wave/カウント.wav", 0.55},     {"wave/メッセージ.wav", 0.55}, {"wave/スクロール.wav", 0.5},  {"wave/スイッチ.wav", 0.65},
+        {"wave/ジェム.wav", 0.6},        {"wave/ジェム2.wav", 0.65},  {"wave/ジャンプ.wav", 0.6},    {"wave/ショット.wav", 0.6},
+    };
+    auto add = [&](const char* f, Buf b) {
+        double level = 0.8;
+        for (const auto& [name, l] : levels)
+            if (std::string(name) == f) level = l;
+        e.push_back({f, Encode(std::move(b), level)});
+    };
     {  // cursor: a short bright blip
         Buf b(0.05);
         Add(b, {kSquare, 0, 0.05, 1760, 1760, 0.5, 0.002, 0.02, 0.25});

@@ -93,6 +93,20 @@ TEST_F(AssetFiles, PalettePictureHoldsKeyAndSwatches) {
     EXPECT_GT(lum(31), 180) << "frames must be light";
     EXPECT_LT(lum(114), 100) << "the editor panel must be dark under its white text";
     EXPECT_GT(lum(39), 150);
+    // 192-239: six groups of eight that rotate in 8-bit mode, each a loop
+    // whose step from its last colour to its first is like its other steps.
+    auto dist = [&](int a, int b) {
+        int dr = int(t[a] >> 16) - int(t[b] >> 16), dg = int((t[a] >> 8) & 255) - int((t[b] >> 8) & 255), db = int(t[a] & 255) - int(t[b] & 255);
+        return std::sqrt(double(dr * dr + dg * dg + db * db));
+    };
+    for (int g = 0; g < 6; ++g) {
+        int first = 192 + 8 * g;
+        std::set<uint32_t> distinct(t.begin() + first, t.begin() + first + 8);
+        EXPECT_GE(distinct.size(), 4u) << "group " << g;
+        double largest = 0;
+        for (int i = 0; i < 7; ++i) largest = std::max(largest, dist(first + i, first + i + 1));
+        EXPECT_LE(dist(first + 7, first), 1.2 * largest + 1) << "group " << g << " jumps when it wraps";
+    }
 }
 
 TEST_F(AssetFiles, EveryPictureFitsItsLayout) {
