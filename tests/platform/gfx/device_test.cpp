@@ -168,3 +168,39 @@ TEST(DialogMode, MessageBoxInFullScreenGoesThroughDialogMode) {
     EXPECT_TRUE(DDSetDialogMode(0));
     EXPECT_FALSE(hh.CursorShown());
 }
+
+TEST(Present, EveryBackEndHandsTheHostTheFinishedPicture) {
+    for (const GfxMode& m : {GfxMode{"DD8", 0, 8, 0}, GfxMode{"DD16", 0, 16, 0}, GfxMode{"DD32Win", 0, 32, 1},
+                             GfxMode{"D3D16Win", 1, 16, 1}, GfxMode{"D3D32", 1, 32, 0}}) {
+        GfxEnv env(m);
+        ASSERT_TRUE(env.Make(SURFACE_BLOCK));
+        DDClear(&g_sdBackBuffer, 5);
+        DDBltFast(&g_sdBackBuffer, 600, 440, 32, 32, &g_Surface[SURFACE_BLOCK], 32, 0, 1);
+        auto drawn = env.Frame();
+        if (m.d3d) {
+            ASSERT_TRUE(D3DPresent(60, 0, nullptr));
+        } else if (m.windowed) {
+            ASSERT_TRUE(DDBltToWindow());
+        } else {
+            ASSERT_TRUE(DDFlipPrimary(0));
+        }
+        const auto& shown = host::Get().LastFrame();
+        ASSERT_EQ(shown.size(), 640u * 480u) << m.name;
+        EXPECT_EQ(shown, drawn) << m.name;
+        EXPECT_EQ(shown[470 * 640 + 610], ShownColour(m, 11)) << m.name;
+    }
+}
+
+TEST(Release, SurfaceLeftOutsideTheTablesShowsTheLeakBox) {
+    GfxEnv env({"DD32", 0, 32, 0});
+    auto& hh = static_cast<host::headless::HeadlessHost&>(host::Get());
+    SD stray;
+    ASSERT_TRUE(DDCreateSurface(&stray, 8, 8, 0, 0, 0, 0, 0));
+    size_t before = hh.MessageBoxes().size();
+    DDRelease();
+    ASSERT_EQ(hh.MessageBoxes().size(), before + 1);
+    EXPECT_EQ(hh.MessageBoxes().back().caption, "DirectDraw");
+    EXPECT_EQ(hh.MessageBoxes().back().type, MB_ICONHAND);
+    delete stray.lpDDS;  // its surface went with the device
+    stray.lpDDS = nullptr;
+}
