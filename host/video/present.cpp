@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "host/core/host.h"
+#include "host/video/d3d.h"
+#include "host/video/ddraw.h"
+#include "host/video/loss.h"
 
 namespace host::video {
 
@@ -50,7 +54,23 @@ void PresentToHost(const PixelBuffer& src, const Palette* pal) {
             for (int x = 0; x < W && x < src.Width(); ++x) frame[size_t(y) * W + x] = conv[size_t(y) * src.Width() + x];
         pixels = frame.data();
     }
-    if (host::Installed()) host::Get().PresentFrame(pixels, W, H);
+    if (host::Installed()) {
+        host::Get().PresentFrame(pixels, W, H);
+        LoseDeviceIfAsked(host::Get().FrameNumber());
+    }
+}
+
+void SimulateDeviceLoss(int resetableAfter) {
+    if (Device3D* d = CurrentDevice3D()) d->SimulateLoss(resetableAfter);
+    if (DrawDevice* d = CurrentDrawDevice()) d->SimulateLoss();
+}
+
+void LoseDeviceIfAsked(unsigned long long frameShown) {
+    static const unsigned long long at = [] {
+        const char* v = std::getenv("GAME_VIDEO_LOSS");
+        return v && *v ? std::strtoull(v, nullptr, 10) : 0ull;
+    }();
+    if (at != 0 && frameShown == at) SimulateDeviceLoss(0);
 }
 
 void WaitVerticalBlank() {

@@ -1,5 +1,6 @@
 #include "tests/platform/gfx/gfx_fixture.h"
 
+#include "host/video/loss.h"
 #include "platform/gfx/font.h"
 
 TEST(Restore, Direct3DResetRemakesPicturesAndMarksBlankSurfaces) {
@@ -17,7 +18,7 @@ TEST(Restore, Direct3DResetRemakesPicturesAndMarksBlankSurfaces) {
         int texNo = g_Surface[SURFACE_BLOCK].lpDT->nTexNo;
         size_t listed = g_TextureList.size();
 
-        lpDevice->SimulateLoss(1);
+        host::video::SimulateDeviceLoss(1);
         EXPECT_FALSE(D3DPresent(60, 0, nullptr));
         EXPECT_EQ(static_cast<host::headless::HeadlessHost&>(host::Get()).Minimized(), !mode.windowed);
         EXPECT_EQ(DDRestoreSurface(), 0) << "not yet resettable";
