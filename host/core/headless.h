@@ -128,6 +128,8 @@ public:
     void MinimizeWindow() override { minimized_ = true; }
     void RestoreWindow() override { minimized_ = false; }
     void ShowMouseCursor(bool show) override { cursorShown_ = show; }
+    // The pointer is where it was put until the script or SetMouse moves it.
+    void WarpMouse(int x, int y) override { SetMouse(x, y); }
     void PresentFrame(const uint32_t* xrgb, int width, int height) override;
     const std::vector<uint32_t>& LastFrame() const override { return lastFrame_; }
     void StartTextInput(int x, int y, int w, int h) override { textInput_ = true; }

@@ -62,6 +62,10 @@ public:
     virtual void MinimizeWindow() = 0;
     virtual void RestoreWindow() = 0;
     virtual void ShowMouseCursor(bool show) = 0;
+    // Moves the mouse pointer to a point of the picture (SetCursorPos).
+    virtual void WarpMouse(int /*x*/, int /*y*/) {}
+    // The window's icon: w x h pixels of 0xAARRGGBB, top row first.
+    virtual void SetWindowIcon(const uint32_t* /*argb*/, int /*w*/, int /*h*/) {}
     // Shows one finished frame: 640 x 480 pixels of 0x00RRGGBB. The host
     // keeps a copy (LastFrame), which dialogs draw over.
     virtual void PresentFrame(const uint32_t* xrgb, int width, int height) = 0;

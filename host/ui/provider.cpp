@@ -114,6 +114,11 @@ void ClearAskedDialogs() {
 void LaunchDlgProc::OnInitDialog(DialogWindow& w) {
     using namespace resources;
     w.SetCaption("");
+    // The pointer goes to the dialog's top-left corner plus (181.9, 198.9)
+    // picture pixels, truncated toward zero to whole pixels: (181, 198). The
+    // frame is taken after the caption is set, since a caption bar moves it.
+    Rect f = w.Frame();
+    if (host::Installed()) host::Get().WarpMouse(f.x + 181, f.y + 198);
     int radio = mode_ == 1 ? IDC_LAUNCH_D3D : IDC_LAUNCH_DDRAW;
     w.CheckRadio(radio);
     w.SetCheck(IDC_LAUNCH_NODIALOG, dontShow_);

@@ -86,6 +86,7 @@ public:
         }
         g_window = window_;
         fullscreen_ = fullscreen;
+        ApplyIcon();
         Redraw();
         return true;
     }
@@ -116,6 +117,24 @@ public:
     }
     void ShowMouseCursor(bool show) override {
         if (ok_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    void WarpMouse(int x, int y) override {
+        if (!window_) return;
+        int ww, wh;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        MousePos w = PictureToWindow(x, y, ww, wh, frameW_, frameH_);
+        SDL_WarpMouseInWindow(window_, w.x, w.y);
+        mouse_ = Map(w.x, w.y); // answered before the next poll too
+    }
+
+    // Kept, so that an icon given before the window exists still reaches it.
+    void SetWindowIcon(const uint32_t* argb, int w, int h) override {
+        if (!argb || w <= 0 || h <= 0 || w > 1024 || h > 1024) return;
+        icon_.assign(argb, argb + static_cast<size_t>(w) * static_cast<size_t>(h));
+        iconW_ = w;
+        iconH_ = h;
+        ApplyIcon();
     }
 
     void PresentFrame(const uint32_t* xrgb, int width, int height) override {
@@ -307,6 +326,18 @@ private:
         return WindowToPicture(x, y, ww, wh, frameW_, frameH_);
     }
 
+    void ApplyIcon() {
+        if (!window_ || icon_.empty()) return;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon_.data(), iconW_, iconH_, 32, iconW_ * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        if (!s) {
+            std::fprintf(stderr, "SDL icon: %s\n", SDL_GetError());
+            return;
+        }
+        SDL_SetWindowIcon(window_, s); // SDL keeps its own copy
+        SDL_FreeSurface(s);
+    }
+
     void Redraw() {
         if (!renderer_) return;
         if (!texture_ || texW_ != frameW_ || texH_ != frameH_) {
@@ -345,6 +376,8 @@ private:
     Uint32 mouseButtons_ = 0;
     MousePos mouse_;
     std::map<unsigned, SDL_Joystick*> joys_;
+    std::vector<uint32_t> icon_;
+    int iconW_ = 0, iconH_ = 0;
 };
 
 } // namespace
@@ -354,6 +387,20 @@ MousePos WindowToPicture(int x, int y, int winW, int winH, int picW, int picH) {
     double s = std::min(winW / static_cast<double>(picW), winH / static_cast<double>(picH));
     double ox = (winW - picW * s) / 2, oy = (winH - picH * s) / 2;
     return {static_cast<int>(std::floor((x - ox) / s)), static_cast<int>(std::floor((y - oy) / s))};
+}
+
+MousePos PictureToWindow(int x, int y, int winW, int winH, int picW, int picH) {
+    if (winW <= 0 || winH <= 0) return {x, y};
+    double s = std::min(winW / static_cast<double>(picW), winH / static_cast<double>(picH));
+    double ox = (winW - picW * s) / 2, oy = (winH - picH * s) / 2;
+    // The first window pixel whose mapping reaches the picture pixel; one more
+    // when rounding left it short.
+    auto axis = [s](int v, double o) {
+        int w = static_cast<int>(std::ceil(o + v * s));
+        if (std::floor((w - o) / s) < v) ++w;
+        return w;
+    };
+    return {axis(x, ox), axis(y, oy)};
 }
 
 std::unique_ptr<Host> CreateSdlHost() { return std::make_unique<SdlHost>(); }

@@ -20,5 +20,8 @@ int ShowSdlMessageBox(const std::string& textUtf8, const std::string& captionUtf
 // Maps a point of a window of winW x winH onto the picture of picW x picH
 // shown letterboxed in it (exposed for tests).
 MousePos WindowToPicture(int x, int y, int winW, int winH, int picW = 640, int picH = 480);
+// The inverse: a window point that WindowToPicture maps onto picture point
+// (x, y); exact whenever the picture is shown at least at its own size.
+MousePos PictureToWindow(int x, int y, int winW, int winH, int picW = 640, int picH = 480);
 
 } // namespace host::win

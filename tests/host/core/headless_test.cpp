@@ -102,6 +102,27 @@ TEST(HeadlessScript, MouseTextAndSideLessModifiers) {
     EXPECT_EQ(m[2].text, "ソード\n2");
 }
 
+TEST(HeadlessScript, WarpedPointerHoldsUntilTheScriptMovesIt) {
+    testdriver::HeadlessSession s(Parse("down 2 left\nmouse 3 7 8\n"));
+    auto& h = s.Host();
+    h.SetMouseKnown(false);
+    h.WarpMouse(318, 343);
+    host::MousePos p;
+    ASSERT_TRUE(h.GetMouse(p));
+    EXPECT_EQ(p.x, 318);
+    EXPECT_EQ(p.y, 343);
+    EXPECT_TRUE(s.DrainMessages().empty()); // no input of its own
+    s.StepFrame();
+    auto m = s.DrainMessages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].msg, WM_LBUTTONDOWN); // pressed where the pointer was put
+    EXPECT_EQ(m[0].lParam, 318 | (343 << 16));
+    s.StepFrame();
+    ASSERT_TRUE(h.GetMouse(p));
+    EXPECT_EQ(p.x, 7);
+    EXPECT_EQ(p.y, 8);
+}
+
 TEST(HeadlessScript, JoystickPresenceAndRanges) {
     testdriver::HeadlessSession s(Parse("joystick 1\njoy 2-3 0 0 65535 5\n"));
     auto& h = s.Host();
@@ -234,6 +255,27 @@ TEST(RealHostMapping, LetterboxIsUndone) {
     EXPECT_EQ(p.x, 0);
     p = WindowToPicture(100, 0, 1280, 480); // in the bar: outside the picture
     EXPECT_LT(p.x, 0);
+}
+
+TEST(RealHostMapping, WarpTargetsMapBackOntoThePicturePoint) {
+    using host::win::PictureToWindow;
+    using host::win::WindowToPicture;
+    auto w = PictureToWindow(0, 0, 1280, 480); // past the left bar
+    EXPECT_EQ(w.x, 320);
+    EXPECT_EQ(w.y, 0);
+    struct Size {
+        int w, h;
+    } sizes[] = {{640, 480}, {1280, 960}, {1280, 480}, {960, 720}, {1000, 700}, {1366, 768}, {2561, 1441}};
+    for (const Size& z : sizes) {
+        for (int x = 0; x < 640; ++x) {
+            auto p = WindowToPicture(PictureToWindow(x, 0, z.w, z.h).x, 0, z.w, z.h);
+            ASSERT_EQ(p.x, x) << z.w << "x" << z.h;
+        }
+        for (int y = 0; y < 480; ++y) {
+            auto q = PictureToWindow(0, y, z.w, z.h);
+            ASSERT_EQ(WindowToPicture(q.x, q.y, z.w, z.h).y, y) << z.w << "x" << z.h;
+        }
+    }
 }
 
 } // namespace

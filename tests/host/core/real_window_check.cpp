@@ -1,4 +1,5 @@
-// Opens a real SDL window, presents a frame, pumps events and closes it.
+// Opens a real SDL window, presents a frame, pumps events, sets the icon,
+// warps the pointer and closes it.
 // Run under a display (CTest starts it through xvfb-run).
 #include <cstdio>
 #include <vector>
@@ -26,6 +27,16 @@ int main() {
               host::timeGetTime() - start >= 50;
     host::MousePos p;
     ok = ok && h.GetMouse(p);
+    std::vector<uint32_t> icon(32 * 32, 0xFF40C080);
+    h.SetWindowIcon(icon.data(), 32, 32);
+    h.WarpMouse(100, 50);
+    ok = ok && h.GetMouse(p) && p.x == 100 && p.y == 50;
+    for (int i = 0; i < 5; ++i) {
+        h.PumpEvents();
+        host::Sleep(5);
+    }
+    // SDL's own pointer position maps back onto the same picture point.
+    ok = ok && h.GetMouse(p) && p.x == 100 && p.y == 50;
     h.SetFullscreen(true);
     h.PresentFrame(frame.data(), 640, 480);
     h.SetFullscreen(false);

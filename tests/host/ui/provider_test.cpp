@@ -59,6 +59,22 @@ TEST_F(UiHeadless, LaunchDialogByKeys) {
     EXPECT_EQ(asked[0].mode, 1);
 }
 
+TEST_F(UiHeadless, LaunchDialogMovesThePointerWhenItOpens) {
+    Script s;
+    s.Press(VK_RETURN, 3);
+    Start(s);
+    H().SetMouse(5, 5);
+    DialogProcedure p;
+    DialogWindow w(resources::ToDialogDef(*resources::FindDialog(resources::IDD_LAUNCH)), p);
+    w.SetCaption("");
+    Rect f = w.Frame();
+    EXPECT_TRUE(Dialogs().LaunchDialog(0, false).ok);
+    MousePos m;
+    ASSERT_TRUE(H().GetMouse(m));
+    EXPECT_EQ(m.x, f.x + 181); // (181.9, 198.9) from the corner, truncated
+    EXPECT_EQ(m.y, f.y + 198);
+}
+
 TEST_F(UiHeadless, LaunchDialogAbortedByClickOrEscape) {
     Rect abort = ControlOf(resources::IDD_LAUNCH, resources::IDC_LAUNCH_ABORT);
     Script s;
