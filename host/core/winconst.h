@@ -34,7 +34,8 @@ constexpr uint32_t WM_MOUSEWHEEL = 0x020A;    // wParam: signed steps
 constexpr uint32_t WM_PALETTECHANGED = 0x0311;
 constexpr uint32_t WM_QUERYNEWPALETTE = 0x030F;
 constexpr uint32_t WM_USER = 0x0400;
-// Music sequencer completion notice; wParam: notify code, lParam: track id.
+// Music sequencer completion notice; wParam: notify code, lParam: the serial
+// of the play that asked for it (a notice of a stopped play is ignored).
 constexpr uint32_t MM_MCINOTIFY = 0x03B9;
 constexpr uint32_t MCI_NOTIFY_SUCCESSFUL = 0x0001;
 // Host-only input for dialogs: typed text and IME composition (Message::text).
