@@ -21,6 +21,10 @@ std::atomic<int> g_workerDelayMs{0};
 std::atomic<bool> g_workerHold{false};
 
 void SlowWorker() {
+    // The main thread pumps its queue only inside the wait loop, after it has
+    // noted the start time; meeting it there first keeps the virtual delay
+    // from landing before that time is taken.
+    host::RunOnMainThread([] {});
     if (g_workerDelayMs) host::Sleep(static_cast<uint32_t>(g_workerDelayMs.load()));
     while (g_workerHold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
