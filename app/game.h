@@ -10,6 +10,10 @@ extern HWND g_hWndLive; // the main window until it is destroyed, then null
 
 // The entry point; returns the exit code. main() calls it.
 int WinMain(int nCmdShow);
+// Everything before the message loop: logs and report, the single
+// instance, the window, GameInit. False when the program ends here (with
+// its exit code in *pExit).
+bool StartUp(int nCmdShow, int* pExit);
 // Start-up in its fixed order; false stops the program.
 bool GameInit(int nCmdShow);
 // Shutdown; tolerates what start-up never made.
@@ -27,5 +31,3 @@ bool MessageLoopStep(int* pExit);
 // Shows the main window with the given show command (the window system's
 // activation follows).
 void ShowMainWindow(int nCmdShow);
-// One drawn frame; 0 ends the program.
-int RunFrame();

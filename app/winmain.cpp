@@ -1,13 +1,11 @@
 // The entry point, the message loop and the window procedure.
 #include <string>
-#include <vector>
 
 #include "app/app_globals.h"
 #include "app/game.h"
-#include "host/core/dialogs.h"
+#include "app/links.h"
+#include "app/scene_manager.h"
 #include "host/sys/instance.h"
-#include "host/text/cp932.h"
-#include "platform/log/log.h"
 
 int32_t g_nScene = 0;
 int32_t g_nNextScene = 0;
@@ -44,31 +42,41 @@ void DestroyMainWindow() {
 } // namespace
 
 void ShowMainWindow(int nCmdShow) {
+    host::Get().SetFullscreen(!g_bWindowed);
     // Showing the window activates the application.
-    (void)nCmdShow;
     host::PostMessage(WM_ACTIVATEAPP, 1);
 }
 
 int WinMain(int nCmdShow) {
+    int code = 0;
+    if (!StartUp(nCmdShow, &code)) return code;
+    return RunMessageLoop();
+}
+
+bool StartUp(int nCmdShow, int* pExit) {
+    *pExit = 0;
     SetDebugLog(0, "Debug_Game.txt");
-    if (!CreateReport("Report.txt")) return 0;
+    if (!CreateReport("Report.txt")) return false;
     ReportF("App : ver %s", "421");
     WriteSystemReport();
 
     if (!g_InstanceLock.Acquire()) {
-        host::Dialogs().MessageBox(host::text::Utf8ToCp932("既に起動しています"), host::text::Utf8ToCp932("二重起動"), MB_OK);
-        return 0;
+        host::Dialogs().MessageBox(Cp932("既に起動しています"), Cp932("二重起動"), MB_OK);
+        return false;
     }
 
     host::SetWindowProc(WndProc);
     if (!host::Get().CreateMainWindow("Game", false)) {
         g_InstanceLock.Release();
-        return 0;
+        return false;
     }
     g_hWnd = g_hWndLive = host::MainWindowHandle();
 
-    if (!GameInit(nCmdShow)) return EndRun(0);
-    return RunMessageLoop();
+    if (!GameInit(nCmdShow)) {
+        *pExit = EndRun(0);
+        return false;
+    }
+    return true;
 }
 
 bool MessageLoopStep(int* pExit) {
@@ -81,11 +89,16 @@ bool MessageLoopStep(int* pExit) {
         host::DispatchMessage(m);
         return true;
     }
+    // A window destroyed while a wait loop took the quit message ends the run too.
+    if (!g_hWndLive) {
+        *pExit = EndRun(0);
+        return false;
+    }
     if (!g_bActive) {
         host::WaitMessage();
         return true;
     }
-    if (!RunFrame()) {
+    if (!g_SceneManager.Frame()) {
         *pExit = EndRun(0);
         return false;
     }
@@ -106,7 +119,15 @@ int64_t WndProc(const host::Message& m) {
         g_hWndLive = nullptr;
         host::PostMessage(WM_QUIT, 0);
         return 0;
+    case WM_MOVE:
+        // The client rectangle on the primary surface, the target of windowed
+        // presents: the host's primary is the window's own picture, so it
+        // stays at the origin wherever the window goes.
+        if (g_nDDWidth > 0) g_rcWindow = GfxRect{0, 0, g_nDDWidth, g_nDDHeight};
+        return 0;
     case WM_CLOSE:
+        // The loader's worker goes before the window does.
+        StopLoaderThread();
         DestroyMainWindow();
         return 0;
     case WM_ACTIVATEAPP:
@@ -114,6 +135,17 @@ int64_t WndProc(const host::Message& m) {
         return 0;
     case WM_KEYDOWN:
         if (m.wParam == VK_ESCAPE) host::PostMessage(WM_CLOSE);
+        return 0;
+    case WM_PALETTECHANGED:
+    case WM_QUERYNEWPALETTE:
+        // Put the 8-bit palette back on the primary surface.
+        if (IsDirectDraw() && g_sdPrimary.lpDDS && g_lpDDPalette && g_nDDBpp == 8)
+            DDSetHardwarePalette(0, 256, g_PaletteBackup);
+        return 0;
+    case MM_MCINOTIFY:
+        return OnMidiNotify(m.wParam, m.lParam);
+    case WM_USER + 100:
+        DDRestoreSurface();
         return 0;
     default:
         return 0;

@@ -84,6 +84,9 @@ TEST(AppWindow, OpensShowsFramesAndClosesOnRequest) {
     if (runner == 0) {
         chdir(work.c_str());
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // This test is about the window; the in-process runs check for leaks.
+        std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+        setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
         unsetenv("GAME_HOST");
         unsetenv("SDL_VIDEODRIVER");
         const std::string server = "-screen 0 640x480x24 -nolisten tcp -fbdir " + (work / "fb").string();
@@ -119,6 +122,7 @@ TEST(AppWindow, OpensShowsFramesAndClosesOnRequest) {
     const fs::path png = work / "window.png";
     EXPECT_TRUE(host::headless::WritePng(png.string(), px.data(), w, h));
     std::printf("screen capture: %s (%zu lit pixels)\n", png.c_str(), CountLit(px));
+    EXPECT_GT(CountLit(px), size_t(640 * 480 / 4)) << "the title is not on the screen";
     if (const char* keep = std::getenv("APP_CAPTURE_DIR")) fs::copy_file(png, fs::path(keep) / "window.png",
                                                                           fs::copy_options::overwrite_existing);
 

@@ -1,0 +1,68 @@
+#include "app/links.h"
+
+#include <cstring>
+
+#include "host/text/cp932.h"
+#include "stage/loader_thread.h"
+
+namespace {
+SoundObserver g_soundObserver = nullptr;
+} // namespace
+
+std::string Cp932(const char* utf8) { return host::text::Utf8ToCp932(utf8); }
+
+void PlaySe(int n) {
+    if (n < 0 || n >= SOUND_GROUP_COUNT) return;
+    DSPlay(&g_SoundGroup[n], 0);
+    if (g_soundObserver) g_soundObserver(n);
+}
+
+void SetSoundObserver(SoundObserver fn) { g_soundObserver = fn; }
+
+namespace {
+
+int LoadIntoStageGlobals(const char* path, ReplayBuffer* inputs) {
+    return g_LoadThread.Load(&g_StageHeader, &g_StageCells, &g_PartsTable, &g_szBlockNames, &g_szCharaNames,
+                             &g_szItemNames, inputs, path, &g_StageCellsUndo, 0);
+}
+
+} // namespace
+
+int LoadStageForPlay(const char* path) { return LoadIntoStageGlobals(path, nullptr); }
+
+int LoadReplayForPlay(const char* path) { return LoadIntoStageGlobals(path, &g_ReplayNow); }
+
+int FindStageForPlay(const char* name) { return FindAndLoadStage(name); }
+
+int TitleReplayOpenDialog(char* path) {
+    DDSetDialogMode(1);
+    static const std::string title = Cp932("読み込むファイルの選択");
+    static const char filter[] = "ReplayFile ( *.rpl7k*;*.rpl7_* )\0*.rpl7k*;*.rpl7_*\0";
+    char buf[MAX_PATH] = {};
+    if (!OpenFileDialog(g_hWnd, buf, "user_data\\rpl7", title.c_str(), filter, "rpl7k*;rpl7_*")) {
+        DDSetDialogMode(0);
+        return 0;
+    }
+    if (!GetRelativePath(buf)) {
+        static const std::string msg =
+            Cp932("ゲーム本体が存在するドライブとは異なるドライブからはファイルをロードできません！");
+        ErrBoxF("%s", msg.c_str());
+        DDSetDialogMode(0);
+        return 0;
+    }
+    std::memcpy(path, buf, MAX_PATH);
+    DDSetDialogMode(0);
+    return 1;
+}
+
+void VideoReport(int bDetail) {
+    (void)bDetail;
+    ReportF("%s", g_bDDWindowed ? "Mode : Window" : "Mode : Fullscreen");
+    ReportF("Bpp : %d", g_nDDBpp);
+    if (IsDirectDraw()) ReportF("RR : %u", static_cast<unsigned>(MonitorFrequency()));
+}
+
+// The host's vertical blank ticks at 60 Hz.
+int MonitorFrequency() { return 60; }
+
+void StopLoaderThread() { g_LoadThread.Exit(); }

@@ -1,0 +1,45 @@
+// A scratch folder that is the current folder while the object lives.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& tag) {
+        old_ = std::filesystem::current_path();
+        dir_ = std::filesystem::temp_directory_path() / (tag + "_" + std::to_string(getpid()) + "_" + std::to_string(++count_));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+    }
+    ~TempFolder() {
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return dir_; }
+
+    void Write(const std::string& rel, const std::string& bytes) const {
+        auto p = dir_ / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& rel) const {
+        std::ifstream in(dir_ / rel, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    bool Exists(const std::string& rel) const { return std::filesystem::exists(dir_ / rel); }
+    void Remove(const std::string& rel) const { std::filesystem::remove_all(dir_ / rel); }
+
+private:
+    static inline int count_ = 0;
+    std::filesystem::path old_, dir_;
+};
