@@ -110,13 +110,13 @@ bool GameInit(int nCmdShow) {
 
     // The graphics layer; Direct3D falls back once to DirectDraw.
     const int vsync = ini[INI_VSYNC];
-    bool made = DDInit(ini[INI_DIRECT3D], g_hWnd, kScreenW, kScreenH, g_nScreenBpp, vsync, g_bWindowed, 1, 60,
+    bool made = GraphicsInit()(ini[INI_DIRECT3D], g_hWnd, kScreenW, kScreenH, g_nScreenBpp, vsync, g_bWindowed, 1, 60,
                        vsync, g_Surface, g_BitmapList, SURFACE_MAX, 0);
     if (!made && ini[INI_DIRECT3D] == 1) {
         DDRelease();
         ini[INI_DIRECT3D] = 0;
         ShowMainWindow(g_bWindowed ? nCmdShow : SW_SHOWMAXIMIZED);
-        made = DDInit(0, g_hWnd, kScreenW, kScreenH, g_nScreenBpp, vsync, g_bWindowed, 1, 60, vsync, g_Surface,
+        made = GraphicsInit()(0, g_hWnd, kScreenW, kScreenH, g_nScreenBpp, vsync, g_bWindowed, 1, 60, vsync, g_Surface,
                       g_BitmapList, SURFACE_MAX, 0);
     }
     if (!made) {

@@ -66,3 +66,11 @@ void VideoReport(int bDetail) {
 int MonitorFrequency() { return 60; }
 
 void StopLoaderThread() { g_LoadThread.Exit(); }
+
+namespace {
+DDInitFn g_pfnDDInit = nullptr;
+} // namespace
+
+void SetDDInitForTests(DDInitFn fn) { g_pfnDDInit = fn; }
+
+DDInitFn GraphicsInit() { return g_pfnDDInit ? g_pfnDDInit : &DDInit; }

@@ -53,3 +53,9 @@ void VideoReport(int bDetail);
 int MonitorFrequency();
 // Stops the loader's worker thread if one runs.
 void StopLoaderThread();
+
+// The graphics start-up as start-up calls it (tests put a failing one in
+// its place to see the fall-back; null: DDInit).
+using DDInitFn = decltype(&DDInit);
+void SetDDInitForTests(DDInitFn fn);
+DDInitFn GraphicsInit();

@@ -52,8 +52,16 @@ TEST_P(FramePacing, FramesFollowTheirSchedule) {
     const auto d = Steps(t);
     std::string got;
     for (uint64_t x : d) got += std::to_string(x) + " ";
+    if (!c.d3d && c.vsync && c.rate <= 60) {
+        // DirectDraw full screen with vertical sync at 60: the flip waits for
+        // the display's 60 Hz blank.
+        for (uint64_t x : d) ASSERT_TRUE(x == 16 || x == 17) << got;
+        EXPECT_NEAR(static_cast<double>(t.back() - t.front()) / d.size(), 1000.0 / 60, 0.1) << got;
+        return;
+    }
     if (!c.d3d) {
-        // DirectDraw: the tick gate alone, 1000 / rate whole ms between frame starts.
+        // DirectDraw otherwise: the tick gate alone, 1000 / rate whole ms
+        // between frame starts; above 60 even a full screen does not flip.
         for (uint64_t x : d) ASSERT_EQ(x, static_cast<uint64_t>(1000 / c.rate)) << got;
         return;
     }
@@ -78,6 +86,9 @@ TEST_P(FramePacing, FramesFollowTheirSchedule) {
 
 INSTANTIATE_TEST_SUITE_P(Models, FramePacing,
                          ::testing::Values(PacingCase{"DirectDrawGate60", 0, 0, 0, 60},
+                                           PacingCase{"DirectDrawFlip60", 0, 0, 1, 60},
+                                           PacingCase{"DirectDrawNoFlip120", 0, 0, 1, 120},
+                                           PacingCase{"DirectDrawWindow120", 0, 1, 0, 120},
                                            PacingCase{"DirectDrawGate30", 0, 0, 0, 30},
                                            PacingCase{"Direct3DSchedule60", 1, 1, 0, 60},
                                            PacingCase{"Direct3DSchedule30", 1, 1, 0, 30}),

@@ -395,6 +395,29 @@ TEST_F(SceneTest, ConstructionPlayLoadsTheChosenFile) {
     EXPECT_EQ(g_SceneManager.m_lpPlay->m_nGameMode, GAMEMODE_CONSTRUCTION);
 }
 
+TEST_F(SceneTest, ConstructionPlayOfAReplayFilePlaysItsStageAlone) {
+    CopyUserStage(dir_, "src.stg7k421");
+    ASSERT_EQ(LoadStageFile(&g_StageHeader, &g_StageCells, &g_PartsTable, &g_szBlockNames, &g_szCharaNames,
+                            &g_szItemNames, nullptr, "user_data\\stg7\\src.stg7k421", &g_StageCellsUndo, 0),
+              1);
+    ReplayBuffer words;
+    words.m_Words = {5, 6, 7};
+    ASSERT_EQ(SaveStageFile(&g_StageHeader, &g_StageCells, &g_PartsTable, &g_szBlockNames, &g_szCharaNames,
+                            &g_szItemNames, &words, "user_data\\rpl7\\r.rpl7k421"),
+              1);
+    host::headless::Script s;
+    s.AnswerFile((dir_.Path() / "user_data/rpl7/r.rpl7k421").string());
+    ShellRun run(s);
+    StartToTitle(run);
+    ChooseMode(run, 2);
+    g_ReplayNow.m_Words.clear();
+    g_StageHeader.m_nWidth = 0;
+    Press(run, 'Z');
+    EXPECT_EQ(g_SceneManager.m_lpSelect->m_nPhase, 2);
+    EXPECT_GT(g_StageHeader.m_nWidth, 0);
+    EXPECT_TRUE(g_ReplayNow.m_Words.empty());
+}
+
 TEST_F(SceneTest, ConstructionPlayOfABadFileClosesTheWindow) {
     dir_.Write("user_data/stg7/bad.stg7k421", "not a stage");
     host::headless::Script s;

@@ -203,6 +203,30 @@ TEST(StartUp, Direct3DWindowAndFullScreenChooseTheirDepth) {
     EXPECT_NE(g_SceneManager.m_lpTitle, nullptr);
 }
 
+// Direct3D that cannot start, after its context was made.
+bool Direct3DFails(int bD3D, HWND hWnd, int w, int h, int bpp, int vsync, int windowed, int backs, int refresh,
+                   int useRefresh, SD* table, BitmapListEntry* list, int count, int reserved) {
+    const bool ok = DDInit(bD3D, hWnd, w, h, bpp, vsync, windowed, backs, refresh, useRefresh, table, list, count, reserved);
+    return ok && !bD3D;
+}
+
+TEST(StartUp, Direct3DThatCannotStartFallsBackToDirectDraw) {
+    GameFolder dir;
+    dir.SetIni(1, 0, 0, 2);
+    SetDDInitForTests(Direct3DFails);
+    ShellRun run;
+    const bool started = run.Start();
+    SetDDInitForTests(nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(IsDirectDraw());
+    EXPECT_EQ(g_SystemIni.nValue[INI_DIRECT3D], 0);
+    EXPECT_EQ(g_nScreenBpp, 32); // the depth chosen for Direct3D full screen
+    EXPECT_EQ(g_nDDBpp, 32);
+    EXPECT_TRUE(run.Host().IsFullscreen());
+    EXPECT_TRUE(run.RunTo(20));
+    EXPECT_NE(g_SceneManager.m_lpTitle, nullptr);
+}
+
 TEST(StartUp, ConstructionAndRecordCountsAreHeldToTheTables) {
     GameFolder dir;
     dir.SetIni(0, 1, 0, 2);
