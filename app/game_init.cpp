@@ -10,6 +10,7 @@
 #include "app/placeholder_scenes.h"
 #include "app/system_ini.h"
 #include "platform/gfx/font.h"
+#include "platform/gfx/report.h"
 #include "stage/loader_thread.h"
 
 namespace {
@@ -128,7 +129,7 @@ bool GameInit(int nCmdShow) {
                                   "System.iniファイルで「Direct3D=0」に変更してDirect3Dを無効にすれば改善される可能性があります。");
         SetSurfaceBase();
     }
-    VideoReport(1);
+    WriteVideoReport(1);
     DebugLog(Cp932("DDInit成功").c_str());
 
     // The palette and the transparent colour from the palette picture.

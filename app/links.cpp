@@ -55,15 +55,7 @@ int TitleReplayOpenDialog(char* path) {
     return 1;
 }
 
-void VideoReport(int bDetail) {
-    (void)bDetail;
-    ReportF("%s", g_bDDWindowed ? "Mode : Window" : "Mode : Fullscreen");
-    ReportF("Bpp : %d", g_nDDBpp);
-    if (IsDirectDraw()) ReportF("RR : %u", static_cast<unsigned>(MonitorFrequency()));
-}
-
-// The host's vertical blank ticks at 60 Hz.
-int MonitorFrequency() { return 60; }
+int MonitorFrequency() { return g_lpDD ? static_cast<int>(g_lpDD->MonitorFrequency()) : 60; }
 
 void StopLoaderThread() { g_LoadThread.Exit(); }
 

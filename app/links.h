@@ -47,8 +47,6 @@ int FindStageForPlay(const char* name);            // a built-in stage by its na
 // The replay open dialog of the title's replay entry (same-drive rule).
 int TitleReplayOpenDialog(char* path);
 
-// The video part of Report.txt.
-void VideoReport(int bDetail);
 // The display's refresh rate in Hz.
 int MonitorFrequency();
 // Stops the loader's worker thread if one runs.

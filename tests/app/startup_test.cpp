@@ -60,7 +60,8 @@ TEST(StartUp, ReportLinesInOrderThenTitleAndCleanEnd) {
     const auto lines = Lines(dir.Read("Report.txt"));
     const std::vector<std::string> prefixes = {"App : ver 421", "OS : ",      "CPU : ",    "Mem Total : ",
                                                "Mem Free : ",   "Vir Total : ", "Vir Free : ", "HD Free : ",
-                                               "Mode : Window", "Bpp : 32",  "RR : 60"};
+                                               "Mode : Window", "Bpp : 32",  "VRAM Total : ", "VRAM Free : ",
+                                               "RR : 60"};
     ASSERT_GE(lines.size(), prefixes.size());
     for (size_t i = 0; i < prefixes.size(); ++i) EXPECT_EQ(lines[i].rfind(prefixes[i], 0), 0u) << lines[i];
     EXPECT_TRUE(BoxTexts(run).empty());
