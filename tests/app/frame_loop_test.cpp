@@ -10,6 +10,7 @@
 #include "app/placeholder_scenes.h"
 #include "app/system_ini.h"
 #include "app/title_scene.h"
+#include "host/video/loss.h"
 #include "tests/app/shell_fixture.h"
 
 namespace {
@@ -157,5 +158,38 @@ TEST(FrameLoop, PlayToPlayKeepsTheSceneObject) {
     EXPECT_EQ(g_SceneManager.m_lpPlay, nullptr);
     EXPECT_EQ(g_lpPlayScene, nullptr);
 }
+
+} // namespace
+
+namespace {
+
+struct LossCase {
+    const char* name;
+    int d3d, window;
+};
+
+class DeviceLoss : public ::testing::TestWithParam<LossCase> {};
+
+// A lost device comes back (Direct3D through the restore message once the
+// device can be reset, DirectDraw by the restore at the start of a frame)
+// and the title shows as before.
+TEST_P(DeviceLoss, TitleComesBackAfterTheLoss) {
+    GameFolder dir;
+    dir.SetIni(GetParam().d3d, GetParam().window, 32, 0);
+    ShellRun run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.RunTo(25));
+    const std::vector<uint32_t> before = run.Picture();
+    host::video::SimulateDeviceLoss(3);
+    ASSERT_TRUE(run.RunTo(40));
+    EXPECT_EQ(run.Picture(), before);
+    EXPECT_FALSE(run.Host().Minimized());
+    EXPECT_EQ(g_SceneManager.m_lpTitle->m_nPhase, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, DeviceLoss,
+                         ::testing::Values(LossCase{"Direct3DWindow", 1, 1}, LossCase{"Direct3DFullScreen", 1, 0},
+                                           LossCase{"DirectDrawWindow", 0, 1}, LossCase{"DirectDrawFullScreen", 0, 0}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -299,6 +299,25 @@ TEST_F(SceneTest, WorldListShowsBestAndClearedAndPages) {
     EXPECT_EQ(g_Cursor.nY, 0);
 }
 
+// A remembered row below the first page (coming back from play) is brought into view.
+TEST_F(SceneTest, RememberedListRowIsShownOnEntry) {
+    std::vector<int32_t> rec(402, 0);
+    rec[200] = 12;
+    rec[201] = 1;
+    dir_.WriteInts("user_data/Record.rec", rec);
+    dir_.WriteInts("user_data/Construction.cnst7k", Construction(1, 1, 1, 20, 8));
+    ShellRun run;
+    StartToTitle(run);
+    g_SceneManager.m_nListRow = 11;
+    g_nGameMode = GAMEMODE_WORLD;
+    g_nScene = SCENE_SELECT;
+    ASSERT_TRUE(run.RunFrames(20));
+    ASSERT_NE(g_SceneManager.m_lpSelect, nullptr);
+    EXPECT_EQ(g_Cursor.nY, 11);
+    EXPECT_EQ(g_SceneManager.m_lpSelect->m_nListTop, 2);
+    EXPECT_EQ(g_Cursor.nPosY, 128 + 32 * 9);
+}
+
 TEST_F(SceneTest, MissingWorldFileGivesTheErrorSoundAndKeepsTheList) {
     std::vector<int32_t> rec(402, 0);
     rec[200] = 2;
