@@ -53,9 +53,9 @@ TEST_P(FramePacing, FramesFollowTheirSchedule) {
     const auto d = Steps(t);
     std::string got;
     for (uint64_t x : d) got += std::to_string(x) + " ";
-    if (!c.d3d && c.vsync && c.rate <= 60) {
-        // DirectDraw full screen with vertical sync at 60: the flip waits for
-        // the display's 60 Hz blank.
+    if (c.vsync && (c.d3d || c.rate <= 60)) {
+        // Vertical sync: the DirectDraw flip (rates up to 60) or the Direct3D
+        // present waits for the display's 60 Hz blank.
         for (uint64_t x : d) ASSERT_TRUE(x == 16 || x == 17) << got;
         EXPECT_NEAR(static_cast<double>(t.back() - t.front()) / d.size(), 1000.0 / 60, 0.1) << got;
         return;
@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Models, FramePacing,
                                            PacingCase{"DirectDrawWindow120", 0, 1, 0, 120},
                                            PacingCase{"DirectDrawGate30", 0, 0, 0, 30},
                                            PacingCase{"Direct3DSchedule60", 1, 1, 0, 60},
+                                           PacingCase{"Direct3DVSync", 1, 1, 1, 60},
                                            PacingCase{"Direct3DSchedule30", 1, 1, 0, 30}),
                          [](const auto& i) { return std::string(i.param.name); });
 
