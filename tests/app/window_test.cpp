@@ -83,7 +83,9 @@ TEST(AppWindow, OpensShowsFramesAndClosesOnRequest) {
     ASSERT_GE(runner, 0);
     if (runner == 0) {
         chdir(work.c_str());
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The sound goes to a file, to hear whether the title music plays.
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (work / "audio.raw").c_str(), 1);
         // This test is about the window; the in-process runs check for leaks.
         std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
         setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
@@ -123,8 +125,21 @@ TEST(AppWindow, OpensShowsFramesAndClosesOnRequest) {
     EXPECT_TRUE(host::headless::WritePng(png.string(), px.data(), w, h));
     std::printf("screen capture: %s (%zu lit pixels)\n", png.c_str(), CountLit(px));
     EXPECT_GT(CountLit(px), size_t(640 * 480 / 4)) << "the title is not on the screen";
-    if (const char* keep = std::getenv("APP_CAPTURE_DIR")) fs::copy_file(png, fs::path(keep) / "window.png",
-                                                                          fs::copy_options::overwrite_existing);
+    fs::create_directories(APP_CAPTURE_DIR);
+    fs::copy_file(png, fs::path(APP_CAPTURE_DIR) / "window.png", fs::copy_options::overwrite_existing);
+
+    // The title music is playing: the sound output is not silent.
+    {
+        std::ifstream a(work / "audio.raw", std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        size_t loud = 0;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+            loud += v > 500 || v < -500;
+        }
+        EXPECT_GT(bytes.size(), 10000u) << "no sound output";
+        EXPECT_GT(loud, 1000u) << "the title music is silent";
+    }
 
     // A terminate request reaches the program as the window's close.
     kill(game, SIGTERM);
