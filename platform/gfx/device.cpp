@@ -97,7 +97,7 @@ bool DDInit(int bD3D, HWND hWnd, int nWidth, int nHeight, int nBpp, int bVSync, 
 bool D3DInit() {
     int ddi = GetDDIVersion();
     if (ddi < 9) {
-        ReportLogF(SJ("ビデオカードのドライバがDirectX9をサポートしていません！ %d"), ddi);
+        ReportLogF("%s%d", SJ("ビデオカードのドライバがDirectX9をサポートしていません！ "), ddi);
         return false;
     }
     g_lpD3D = &g_d3dToken;
@@ -458,11 +458,13 @@ bool D3DCheckTextureSize(int nWidth, int nHeight) {
     if (!lpDTCon) return true;
     bool ok = true;
     if (nWidth > lpDTCon->caps.maxTextureWidth) {
-        ReportLogF(SJ("このビデオカードでは横幅%dを超える画像はサポートされていません！"), lpDTCon->caps.maxTextureWidth);
+        ReportLogF("%s%d%s", SJ("このビデオカードでは横幅"), lpDTCon->caps.maxTextureWidth,
+                   SJ("を超える画像はサポートされていません！"));
         ok = false;
     }
     if (nHeight > lpDTCon->caps.maxTextureHeight) {
-        ReportLogF(SJ("このビデオカードでは縦幅%dを超える画像はサポートされていません！"), lpDTCon->caps.maxTextureHeight);
+        ReportLogF("%s%d%s", SJ("このビデオカードでは縦幅"), lpDTCon->caps.maxTextureHeight,
+                   SJ("を超える画像はサポートされていません！"));
         ok = false;
     }
     return ok;

@@ -31,7 +31,7 @@ void WriteDxDiagReport(FILE* f, int bDetail) {
     std::fprintf(f, "TextureMem : %dMB\n", static_cast<int>(texMem >> 20));
 
     // One display device: the host's.
-    std::fprintf(f, SJ("---デバイス%d\n"), 0);
+    std::fprintf(f, "%s%d\n", SJ("---デバイス"), 0);
     std::fputs("Destination : host software renderer\n", f);
     std::fputs("VRAM : 256 MB\n", f);
     std::fprintf(f, "Driver : %s %1d.%02d.%04d.%04d\n", "host_video", 1, 0, 0, 0);

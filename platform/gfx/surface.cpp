@@ -197,7 +197,7 @@ int DDCreateSurfaceFromFile(SD* sd, const char* file, int colorKey, int bpp, int
         if (!shared) {
             int tw = bm.width, th = bm.height;
             D3DAdjustTextureSize(&tw, &th);
-            if (!D3DCheckTextureSize(tw, th)) ReportLogF(SJ("上記の理由でテクスチャの描画が失敗する可能性があります。(%s)"), file);
+            if (!D3DCheckTextureSize(tw, th)) ReportLogF("%s(%s)", SJ("上記の理由でテクスチャの描画が失敗する可能性があります。"), file);
             const RGBTriple& k = g_nDDBpp == 16 ? lpDTCon->rgbTransmit16 : lpDTCon->rgbTransmit;
             uint32_t key = 0xFF000000u | uint32_t(k.rgbtRed) << 16 | uint32_t(k.rgbtGreen) << 8 | k.rgbtBlue;
             if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) {
@@ -208,10 +208,10 @@ int DDCreateSurfaceFromFile(SD* sd, const char* file, int colorKey, int bpp, int
                 dt->bRenderTarget = 0;
                 Result r = lpDevice->CreateTextureFromBitmap(bm, tw, th, Pool::Managed, lpDTCon->fmtTexture, key, &dt->lpTexture);
                 if (r == kErrOutOfVideoMemory) {
-                    ReportLogF(SJ("VRAM不足のためシステムメモリにテクスチャを作成します。(%s)"), file);
+                    ReportLogF("%s(%s)", SJ("VRAM不足のためシステムメモリにテクスチャを作成します。"), file);
                     dt->nMemoryType = DTMEMORYTYPE_SYSTEM;
                 } else if (r != kOk) {
-                    ReportLogF(SJ("テクスチャの作成に失敗。(%s)"), file);
+                    ReportLogF("%s(%s)", SJ("テクスチャの作成に失敗。"), file);
                     return r;
                 }
             }
@@ -301,7 +301,7 @@ bool DDCreateSurfaceFromBitmapList(SD* table, const int* nums, int count) {
             int rc = DDCreateSurfaceFromFile(&table[s], row.file, row.colorKey, g_nDDBpp, row.sysMem, row.memType, row.shared,
                                              row.palMap, row.revW, row.revH, 0);
             if (!DDCheckSurfaceError(rc) && !row.optional) {
-                ErrBoxF(SJ("%s の読み込みに失敗！"), row.file);
+                ErrBoxF("%s%s", row.file, SJ(" の読み込みに失敗！"));
                 return false;
             }
         }
@@ -507,7 +507,7 @@ bool DDLoadPaletteFromFile(PALETTEENTRY* pal, const char* file, int) {
 bool DDSetTransmit(const char* file) {
     SD tmp;
     if (!DDCheckSurfaceError(DDCreateSurfaceFromFile(&tmp, file, 0, g_nDDBpp, 1, 1, 0, 0, 0, 0, 0))) {
-        DebugLogF(SJ("%s 作成失敗！"), file);
+        DebugLogF("%s%s", file, SJ(" 作成失敗！"));
         DDReleaseSurface(&tmp);
         return false;
     }

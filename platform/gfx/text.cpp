@@ -79,7 +79,7 @@ bool DDSetDialogMode(int bOn) {
 
 int DDMesBox(const char* text, const char* caption, uint32_t type) {
     if (!DDSetDialogMode(1)) {
-        DebugLogF(SJ("DDMesBox 失敗! %s, %s"), text ? text : "", caption ? caption : "");
+        DebugLogF("%s%s, %s", SJ("DDMesBox 失敗! "), text ? text : "", caption ? caption : "");
         return 0;
     }
     GfxMessageBox(text, caption, type);

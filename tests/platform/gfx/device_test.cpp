@@ -67,7 +67,8 @@ TEST(Device, MissingPictureIsRefusedWithItsName) {
     EXPECT_FALSE(DDCreateSurfaceFromBitmapList(g_Surface, &n, 1));
     auto boxes = hh.MessageBoxes();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().text.find("bmp\\Item.bmp"), std::string::npos);
+    // The box text is CP932 like every system text.
+    EXPECT_EQ(boxes.back().text, "bmp\\Item.bmp" + host::text::Utf8ToCp932(" の読み込みに失敗！"));
 }
 
 TEST(Device, TooSmallPalettePictureIsRefused) {
