@@ -2,6 +2,7 @@
 // against what the program expects of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "assets/catalog.h"
 #include "assets/layout.h"
 #include "host/audio/smf.h"
+#include "host/audio/synth.h"
 #include "host/video/bmp.h"
 #include "platform/sound/sound.h"
 #include "stage/small_files.h"
@@ -378,6 +380,67 @@ TEST_F(AssetFiles, TunesAreGeneralMidiLoops) {
         EXPECT_GT(m.notesByChannel[0], 40) << "melody";
         EXPECT_GT(m.notesByChannel[2], 40) << "bass";
         EXPECT_TRUE(m.programChannels.count(0) && m.programChannels.count(2));
+    }
+}
+
+// The opening of a tune as the game's synthesizer plays it: peak and RMS
+// of both channels, 1.0 full scale.
+struct Level {
+    double peak = 0, rms = 0;
+};
+
+Level Play(host::audio::Synth& synth, const host::audio::Smf& smf, uint32_t rate, double seconds) {
+    const size_t total = size_t(seconds * rate);
+    std::vector<float> mix(total * 2, 0.0f);
+    size_t done = 0;
+    auto renderTo = [&](size_t frame) {
+        frame = std::min(frame, total);
+        if (frame > done) synth.RenderAdd(mix.data() + done * 2, frame - done);
+        done = std::max(done, frame);
+    };
+    synth.Reset();
+    for (const host::audio::SmfEvent& e : smf.events) {
+        renderTo(size_t(e.micros * rate / 1000000));
+        if (done == total) break;
+        if (e.kind == host::audio::SmfEvent::Channel) synth.Channel(e.status, e.data1, e.data2);
+        else if (e.kind == host::audio::SmfEvent::SysEx) synth.SysEx(smf.sysex.data() + e.data, e.length);
+    }
+    renderTo(total);
+    Level l;
+    double sum = 0;
+    for (float v : mix) {
+        l.peak = std::max(l.peak, double(std::fabs(v)));
+        sum += double(v) * v;
+    }
+    l.rms = std::sqrt(sum / double(mix.size()));
+    return l;
+}
+
+// No tune stands out from the others or comes near clipping.
+TEST_F(AssetFiles, TunesPlayAtEvenLevels) {
+    const std::string font = host::audio::FindSoundFont();
+    if (font.empty()) GTEST_SKIP() << "no SoundFont";
+    constexpr uint32_t kRate = 44100;
+    std::string err;
+    std::map<std::string, Level> levels;
+    for (const auto& e : fs::directory_iterator(fs::path(dir_) / "midi")) {
+        std::vector<uint8_t> bytes = Slurp(e.path());
+        host::audio::Smf smf;
+        ASSERT_TRUE(host::audio::ParseSmf(bytes.data(), bytes.size(), smf, &err)) << e.path() << ": " << err;
+        // A synthesizer of its own: each tune is measured from a cold start.
+        auto synth = host::audio::Synth::Create(kRate, font, &err);
+        ASSERT_TRUE(synth) << err;
+        levels[e.path().filename().string()] = Play(*synth, smf, kRate, 24.0);
+    }
+    ASSERT_GE(levels.size(), 3u);
+    std::vector<double> db;
+    for (const auto& [name, l] : levels) db.push_back(20 * std::log10(std::max(l.rms, 1e-9)));
+    std::sort(db.begin(), db.end());
+    const double median = db[db.size() / 2];
+    for (const auto& [name, l] : levels) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(20 * std::log10(std::max(l.rms, 1e-9)), median, 4.0) << "RMS in dB against the median tune";
+        EXPECT_LT(l.peak, 0.8) << "headroom below full scale";
     }
 }
 
