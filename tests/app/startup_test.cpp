@@ -97,7 +97,24 @@ TEST(StartUp, MissingSystemIniShowsMessageAndGoesOnWithDefaults) {
     EXPECT_EQ(g_SystemIni.nValue[INI_VSYNC], 0);
     EXPECT_EQ(g_SystemIni.nValue[INI_FPS], 1);
     EXPECT_TRUE(run.Host().IsFullscreen());
-    EXPECT_TRUE(run.RunTo(5));
+    // The title fades in through the 8-bit palette: dark at first, the
+    // palette as loaded once the fade has completed.
+    auto same = [] {
+        for (int i = 0; i < 256; ++i)
+            if (g_PaletteBackup[i].peRed != g_Palette[i].peRed || g_PaletteBackup[i].peGreen != g_Palette[i].peGreen ||
+                g_PaletteBackup[i].peBlue != g_Palette[i].peBlue)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(run.RunTo(5));
+    EXPECT_FALSE(same());
+    auto level = [](const PALETTEENTRY& e) { return e.peRed + e.peGreen + e.peBlue; };
+    int bright = 0;
+    for (int i = 1; i < 256; ++i)
+        if (level(g_Palette[i]) > level(g_Palette[bright])) bright = i;
+    EXPECT_LT(level(g_PaletteBackup[bright]), level(g_Palette[bright]));
+    ASSERT_TRUE(run.RunTo(20));
+    EXPECT_TRUE(same());
 }
 
 struct RefusedMode {
