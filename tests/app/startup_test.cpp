@@ -148,12 +148,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartUpRefused,
                                            RefusedMode{"Direct3DFull8", 1, 0, 8, kOtherMode}),
                          [](const auto& i) { return std::string(i.param.name); });
 
-struct MissingPicture {
+struct MissingFile {
     const char* name;
     const char* file;
 };
 
-class StartUpMissing : public ::testing::TestWithParam<MissingPicture> {};
+class StartUpMissing : public ::testing::TestWithParam<MissingFile> {};
 
 TEST_P(StartUpMissing, StartUpFailsAndShutsDown) {
     GameFolder dir;
@@ -166,8 +166,9 @@ TEST_P(StartUpMissing, StartUpFailsAndShutsDown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartUpMissing,
-                         ::testing::Values(MissingPicture{"Palette", "bmp/Palette.bmp"},
-                                           MissingPicture{"DebugFont", "bmp/Debug.bmp"}),
+                         ::testing::Values(MissingFile{"Palette", "bmp/Palette.bmp"},
+                                           MissingFile{"DebugFont", "bmp/Debug.bmp"},
+                                           MissingFile{"SoundEffect", "wave/決定.wav"}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(StartUp, LaunchDialogAbortedEndsTheProgram) {
