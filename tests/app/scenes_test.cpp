@@ -539,6 +539,24 @@ TEST_F(SceneTest, CloseDuringALoadEndsTheProgram) {
     EXPECT_FALSE(run.Host().HasWindow());
 }
 
+void QuitFromTheWorker() {
+    host::PostMessage(WM_QUIT, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// A quit message taken by the loader's wait still ends the program.
+TEST_F(SceneTest, QuitDuringALoadEndsTheProgram) {
+    ShellRun run;
+    StartToTitle(run);
+    ChooseMode(run, 0);
+    SetLoadWorkerHook(QuitFromTheWorker);
+    const uint64_t f = run.Tap('Z');
+    const bool running = run.RunTo(f + 5);
+    SetLoadWorkerHook(nullptr);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
 void SavePicture(ShellRun& run, const char* name) {
     std::filesystem::create_directories(APP_CAPTURE_DIR);
     const std::string path = std::string(APP_CAPTURE_DIR) + "/" + name;
