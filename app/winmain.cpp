@@ -28,6 +28,8 @@ host::InstanceLock g_InstanceLock;
 
 int EndRun(int code) {
     GameEnd();
+    // A loader worker left running by a quit during its wait goes with the program.
+    StopLoaderThread();
     g_InstanceLock.Release();
     return code;
 }
