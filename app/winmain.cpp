@@ -6,6 +6,7 @@
 #include "app/links.h"
 #include "app/scene_manager.h"
 #include "host/sys/instance.h"
+#include "resources/icon.h"
 
 int32_t g_nScene = 0;
 int32_t g_nNextScene = 0;
@@ -68,6 +69,8 @@ bool StartUp(int nCmdShow, int* pExit) {
     }
 
     host::SetWindowProc(WndProc);
+    // The window's icon (resource 103); set first, so the window opens with it.
+    host::Get().SetWindowIcon(resources::WindowIcon().data(), resources::kIconSize, resources::kIconSize);
     if (!host::Get().CreateMainWindow("Game", false)) {
         g_InstanceLock.Release();
         return false;
