@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/app_globals.h"
-#include "app/kana.h"
 #include "app/links.h"
 #include "app/placeholder_scenes.h"
 #include "app/scene_manager.h"
+#include "stage/sjis.h"
 
 namespace {
 
@@ -20,14 +20,14 @@ constexpr int kVisibleRows = 10;
 constexpr int kCursorX = 32;
 constexpr int kMenuRows = 3;
 
-constexpr auto kWorldSelect = Kana("^ﾜｰﾙﾄﾞｾﾚｸﾄ@");
-constexpr auto kStageSelect = Kana("^ｽﾃｰｼﾞｾﾚｸﾄ@");
-constexpr auto kHighScore = Kana("^ﾊｲｽｺｱ@");
-constexpr auto kWorld = Kana("^ﾜｰﾙﾄﾞ@");
-constexpr auto kStage = Kana("^ｽﾃｰｼﾞ@");
-constexpr auto kEdit = Kana("^ｴﾃﾞｨｯﾄ@");
-constexpr auto kPlay = Kana("ｱｿﾌﾞ");
-constexpr auto kBack = Kana("ﾓﾄﾞﾙ");
+constexpr auto kWorldSelect = stage::Sjis("^ﾜｰﾙﾄﾞｾﾚｸﾄ@");
+constexpr auto kStageSelect = stage::Sjis("^ｽﾃｰｼﾞｾﾚｸﾄ@");
+constexpr auto kHighScore = stage::Sjis("^ﾊｲｽｺｱ@");
+constexpr auto kWorld = stage::Sjis("^ﾜｰﾙﾄﾞ@");
+constexpr auto kStage = stage::Sjis("^ｽﾃｰｼﾞ@");
+constexpr auto kEdit = stage::Sjis("^ｴﾃﾞｨｯﾄ@");
+constexpr auto kPlay = stage::Sjis("ｱｿﾌﾞ");
+constexpr auto kBack = stage::Sjis("ﾓﾄﾞﾙ");
 
 // Built-in stage names; the kanji parts are converted once.
 const std::string& WorldNameFormat() {
@@ -102,8 +102,8 @@ void SelectScene::DrawList() {
     SD* bb = &g_sdBackBuffer;
     SD* font = &g_Surface[SURFACE_FONT32];
     const bool worlds = g_nGameMode == GAMEMODE_WORLD;
-    DDDrawText(bb, 128, 32, 32, 32, font, worlds ? kWorldSelect : kStageSelect);
-    DDDrawText(bb, 352, 96, 32, 32, font, kHighScore);
+    DDDrawText(bb, 128, 32, 32, 32, font, (worlds ? kWorldSelect : kStageSelect).c_str());
+    DDDrawText(bb, 352, 96, 32, 32, font, kHighScore.c_str());
     const int32_t count = ListCount();
     const int32_t rows = count >= m_nListTop + kVisibleRows ? kVisibleRows : count - m_nListTop;
     for (int32_t i = 0; i < rows; ++i) {
@@ -120,10 +120,10 @@ void SelectScene::DrawList() {
 void SelectScene::DrawFileMenu() {
     SD* bb = &g_sdBackBuffer;
     SD* font = &g_Surface[SURFACE_FONT32];
-    DDDrawText(bb, 128, 32, 32, 32, font, kEdit);
-    DDDrawText(bb, kListX, kListY, 32, 32, font, kPlay);
-    DDDrawText(bb, kListX, kListY + kRowH, 32, 32, font, kEdit);
-    DDDrawText(bb, kListX, kListY + 2 * kRowH, 32, 32, font, kBack);
+    DDDrawText(bb, 128, 32, 32, 32, font, kEdit.c_str());
+    DDDrawText(bb, kListX, kListY, 32, 32, font, kPlay.c_str());
+    DDDrawText(bb, kListX, kListY + kRowH, 32, 32, font, kEdit.c_str());
+    DDDrawText(bb, kListX, kListY + 2 * kRowH, 32, 32, font, kBack.c_str());
 }
 
 void SelectScene::FadeIn() {
