@@ -121,8 +121,8 @@ TEST(Device, HeadlessFrameCapture) {
     const auto& last = host::Get().LastFrame();
     ASSERT_EQ(last.size(), 640u * 480u);
     EXPECT_EQ(last[460 * 640 + 10], CodedColour(11));
-    const char* dir = std::getenv("GAME_DIR");
-    std::string path = std::string(dir ? dir : "/tmp") + "/gfx_headless_frame.png";
+    // Beside the test program, for a person to look at.
+    const std::string path = std::string(GFX_TEST_OUT_DIR) + "/gfx_headless_frame.png";
     EXPECT_TRUE(host::video::WritePng(path, last.data(), 640, 480));
     g_Font.Release();
 }
