@@ -77,6 +77,7 @@ std::unique_ptr<Synth> Synth::Create(uint32_t rate, const std::string& path, std
     if (fluid_synth_sfload(i.synth, path.c_str(), 1) == FLUID_FAILED) return fail("SoundFont did not load");
     s->left_.resize(kChunk);
     s->right_.resize(kChunk);
+    s->fade_.resize(4 * static_cast<size_t>(fluid_synth_get_internal_bufsize(i.synth)));
     return s;
 }
 
@@ -103,11 +104,38 @@ void Synth::SysEx(const uint8_t* data, size_t length) {
                       nullptr, nullptr, nullptr, 0);
 }
 
-void Synth::Reset() { fluid_synth_system_reset(impl_->synth); }
+void Synth::Reset() {
+    fluid_synth_t* f = impl_->synth;
+    // FluidSynth applies a kill at its next block: a reset before then turns
+    // the kill into a release that rings on, and the fade-out would refill
+    // the emptied reverb and chorus. So the kill's block is rendered first
+    // (kept, to be heard), then the reset.
+    fluid_synth_all_sounds_off(f, -1);
+    size_t block = static_cast<size_t>(fluid_synth_get_internal_bufsize(f));
+    size_t n = (block - rendered_ % block) % block + block; // the buffered rest, then the kill's block
+    if (fade_.size() < 2 * (fadeEnd_ - fadeAt_ + n))
+        fade_.resize(2 * (fadeEnd_ - fadeAt_ + n));
+    std::move(fade_.begin() + 2 * fadeAt_, fade_.begin() + 2 * fadeEnd_, fade_.begin());
+    fadeEnd_ -= fadeAt_;
+    fadeAt_ = 0;
+    std::fill(fade_.begin() + 2 * fadeEnd_, fade_.begin() + 2 * (fadeEnd_ + n), 0.0f);
+    Synthesize(fade_.data() + 2 * fadeEnd_, n);
+    fadeEnd_ += n;
+    fluid_synth_system_reset(f);
+}
 void Synth::SoundsOff() { fluid_synth_all_sounds_off(impl_->synth, -1); }
 void Synth::NotesOff() { fluid_synth_all_notes_off(impl_->synth, -1); }
 
 void Synth::RenderAdd(float* mix, size_t frames) {
+    size_t m = std::min(frames, fadeEnd_ - fadeAt_);
+    for (size_t k = 0; k < 2 * m; ++k) mix[k] += fade_[2 * fadeAt_ + k];
+    fadeAt_ += m;
+    if (fadeAt_ == fadeEnd_) fadeAt_ = fadeEnd_ = 0;
+    Synthesize(mix + 2 * m, frames - m);
+}
+
+void Synth::Synthesize(float* mix, size_t frames) {
+    rendered_ += frames;
     while (frames > 0) {
         size_t n = std::min(frames, kChunk);
         fluid_synth_write_float(impl_->synth, static_cast<int>(n), left_.data(), 0, 1, right_.data(), 0, 1);

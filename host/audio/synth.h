@@ -25,7 +25,10 @@ public:
 
     void Channel(uint8_t status, uint8_t data1, uint8_t data2);
     void SysEx(const uint8_t* data, size_t length);
-    void Reset();        // programs, controllers and voices back to the start
+    // Programs, controllers and voices back to the start, and the reverb and
+    // chorus emptied: the next render starts from silence but for the
+    // voices' short fade-out.
+    void Reset();
     void SoundsOff();    // every voice silent at once
     void NotesOff();     // every note released
     // Adds `frames` stereo frames (interleaved) into mix.
@@ -33,9 +36,13 @@ public:
 
 private:
     Synth() = default;
+    void Synthesize(float* mix, size_t frames); // adds FluidSynth's next frames
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<float> left_, right_;
+    uint64_t rendered_ = 0;     // frames taken from FluidSynth
+    std::vector<float> fade_;   // stereo frames already rendered, heard first
+    size_t fadeAt_ = 0, fadeEnd_ = 0; // in frames
 };
 
 } // namespace host::audio

@@ -57,6 +57,37 @@ inline std::vector<uint8_t> OneSecond() {
     return File(0, 480, {Track(e)});
 }
 
+// One channel's part for Held(): its program and the keys it holds.
+struct Part {
+    uint8_t channel;
+    uint8_t program;
+    std::vector<uint8_t> keys;
+};
+
+// Every part's keys struck at once and held for `ticks` (480 a quarter at
+// 120 bpm), at the volume and reverb send the game's tunes use.
+inline std::vector<uint8_t> Held(const std::vector<Part>& parts, uint32_t ticks) {
+    std::vector<uint8_t> e;
+    Vlq(e, 0); e.insert(e.end(), {0xFF, 0x51, 3, 0x07, 0xA1, 0x20});
+    for (const Part& p : parts) {
+        uint8_t c = p.channel & 0x0F;
+        Vlq(e, 0); e.insert(e.end(), {static_cast<uint8_t>(0xC0 | c), p.program});
+        Vlq(e, 0); e.insert(e.end(), {static_cast<uint8_t>(0xB0 | c), 7, 100});  // volume
+        Vlq(e, 0); e.insert(e.end(), {static_cast<uint8_t>(0xB0 | c), 91, 60});  // reverb
+        for (uint8_t k : p.keys) {
+            Vlq(e, 0); e.insert(e.end(), {static_cast<uint8_t>(0x90 | c), k, 100});
+        }
+    }
+    uint32_t delta = ticks;
+    for (const Part& p : parts)
+        for (uint8_t k : p.keys) {
+            Vlq(e, delta); e.insert(e.end(), {static_cast<uint8_t>(0x80 | (p.channel & 0x0F)), k, 0});
+            delta = 0;
+        }
+    Vlq(e, delta); e.insert(e.end(), {0xFF, 0x2F, 0});
+    return File(0, 480, {Track(e)});
+}
+
 inline std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 } // namespace midi_fixture

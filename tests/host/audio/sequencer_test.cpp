@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/audio/audio.h"
@@ -158,4 +161,87 @@ TEST(HostAudioSequencer, SynthesizerIsHeardInTheMix) {
     for (size_t i = out.size() - 2 * 4410; i < out.size(); ++i)
         peak = std::max(peak, std::abs(static_cast<int>(out[i])));
     EXPECT_LT(peak, 50);
+}
+
+namespace {
+
+std::shared_ptr<const Smf> Parsed(const std::vector<uint8_t>& file) {
+    auto s = std::make_shared<Smf>();
+    EXPECT_TRUE(ParseSmf(file.data(), file.size(), *s));
+    return s;
+}
+
+// Four seconds of strings, a pad and a choir: long releases.
+std::shared_ptr<const Smf> Lush() {
+    return Parsed(midi_fixture::Held(
+        {{0, 48, {48, 55, 60, 64, 67}}, {1, 89, {36, 43, 72}}, {2, 52, {62, 69, 76}}}, 3840));
+}
+
+// A second of piano and organ.
+std::shared_ptr<const Smf> Plain() {
+    return Parsed(midi_fixture::Held({{0, 0, {60, 64, 67}}, {3, 16, {48}}}, 960));
+}
+
+std::vector<float> Record(MixSource& src, size_t frames) {
+    std::vector<float> out(2 * frames, 0.0f);
+    for (size_t done = 0; done < frames; done += 441)
+        src.Render(out.data() + 2 * done, std::min<size_t>(441, frames - done));
+    return out;
+}
+
+struct Level {
+    double peak = 0, rms = 0;
+};
+
+// Peak and RMS from frame `from` on.
+Level Measure(const std::vector<float>& v, size_t from = 0) {
+    Level l;
+    double sum = 0;
+    for (size_t k = 2 * from; k < v.size(); ++k) {
+        l.peak = std::max(l.peak, static_cast<double>(std::fabs(v[k])));
+        sum += static_cast<double>(v[k]) * v[k];
+    }
+    l.rms = std::sqrt(sum / static_cast<double>(v.size() - 2 * from));
+    return l;
+}
+
+} // namespace
+
+// After a tune change the new tune sounds as it does on a synthesizer that
+// was only idle as long (the chorus sweeps on with time): nothing of the old
+// tune rings on, nor is the new one louder. The first 5 ms hold the old
+// voices' fade-out.
+TEST(HostAudioSequencer, ATuneChangeLeavesNothingOfTheOldTune) {
+    std::string sf = FindSoundFont();
+    if (sf.empty()) GTEST_SKIP() << "no SoundFont installed";
+    struct Case {
+        const char* name;
+        bool stopFirst;
+        size_t gap; // frames rendered between the stop and the new play
+    } cases[] = {
+        {"a play over the old tune", false, 0},
+        {"a stop, a pause, a play", true, 4410},
+    };
+    constexpr size_t kOld = 2 * 44100, kNew = 44100, kFade = 220;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SynthSequencer fresh(44100, Synth::Create(44100, sf, nullptr), nullptr, nullptr);
+        SynthSequencer used(44100, Synth::Create(44100, sf, nullptr), nullptr, nullptr);
+        ASSERT_TRUE(fresh.HasSynth() && used.HasSynth());
+
+        Record(fresh, kOld + c.gap);
+        fresh.Play(fresh.OpenParsed(Plain()), true, 0, false, 0);
+        Level want = Measure(Record(fresh, kNew), kFade);
+
+        uint32_t old = used.OpenParsed(Lush());
+        used.Play(old, true, 0, false, 0);
+        EXPECT_GT(Measure(Record(used, kOld)).peak, 0.1);
+        if (c.stopFirst) used.Stop(old);
+        Record(used, c.gap);
+        used.Play(used.OpenParsed(Plain()), true, 0, false, 0);
+        Level got = Measure(Record(used, kNew), kFade);
+
+        EXPECT_NEAR(got.peak, want.peak, 0.02 * want.peak);
+        EXPECT_NEAR(got.rms, want.rms, 0.02 * want.rms);
+    }
 }
