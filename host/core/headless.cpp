@@ -346,28 +346,32 @@ void HeadlessHost::SetMouse(int x, int y) {
     mouseKnown_ = true;
 }
 
+namespace {
+
+// Takes the next scripted answer of one kind, if any.
+template <typename Q, typename T>
+bool TakeFront(Q& queue, T& out) {
+    if (queue.empty()) return false;
+    out = queue.front();
+    queue.pop_front();
+    return true;
+}
+
+} // namespace
+
 bool HeadlessHost::TakeMessageBoxAnswer(int& result) {
     std::lock_guard<std::mutex> lock(answerMutex_);
-    if (script_.messageBoxAnswers.empty()) return false;
-    result = script_.messageBoxAnswers.front();
-    script_.messageBoxAnswers.pop_front();
-    return true;
+    return TakeFront(script_.messageBoxAnswers, result);
 }
 
 bool HeadlessHost::TakeFileAnswer(FileAnswer& out) {
     std::lock_guard<std::mutex> lock(answerMutex_);
-    if (script_.fileAnswers.empty()) return false;
-    out = script_.fileAnswers.front();
-    script_.fileAnswers.pop_front();
-    return true;
+    return TakeFront(script_.fileAnswers, out);
 }
 
 bool HeadlessHost::TakeLaunchAnswer(LaunchDialogResult& out) {
     std::lock_guard<std::mutex> lock(answerMutex_);
-    if (script_.launchAnswers.empty()) return false;
-    out = script_.launchAnswers.front();
-    script_.launchAnswers.pop_front();
-    return true;
+    return TakeFront(script_.launchAnswers, out);
 }
 
 bool HeadlessHost::TakeTextAnswer(const TextDialogRequest& req, TextDialogResult& out) {
