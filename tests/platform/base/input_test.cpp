@@ -1,6 +1,7 @@
 // Keyboard and joystick readers, filters, history, key table, mouse, cursor.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -321,7 +322,10 @@ TEST(InputHistory, ManyChangesWrapTheRing) {
 
 class KeyFile : public ::testing::Test {
 protected:
-    std::string path = ::testing::TempDir() + "/CustomKey.dat";
+    // One file per test: CTest runs the tests of this fixture side by side.
+    std::string path = ::testing::TempDir() + "/CustomKey_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat";
+    void TearDown() override { std::remove(path.c_str()); }
     void Write(const std::vector<unsigned char>& bytes) {
         std::ofstream f(path, std::ios::binary);
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
