@@ -4,7 +4,8 @@
 
 #include "app/app_globals.h"
 #include "app/links.h"
-#include "app/placeholder_scenes.h"
+#include "app/edit_placeholder.h"
+#include "play/play_scene.h"
 #include "app/select_scene.h"
 #include "app/system_ini.h"
 #include "app/title_scene.h"

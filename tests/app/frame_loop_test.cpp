@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "app/links.h"
-#include "app/placeholder_scenes.h"
+#include "app/edit_placeholder.h"
+#include "play/play_scene.h"
 #include "app/system_ini.h"
 #include "app/title_scene.h"
 #include "host/video/loss.h"

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "app/links.h"
-#include "app/placeholder_scenes.h"
+#include "app/edit_placeholder.h"
+#include "play/play_scene.h"
 #include "app/select_scene.h"
 #include "app/title_scene.h"
 #include "host/text/cp932.h"

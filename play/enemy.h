@@ -1,0 +1,70 @@
+// Every character other than the player, built from a cell's definition,
+// carrying one item that applies when it is defeated or ends.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "play/character.h"
+#include "play/item.h"
+#include "play/shot.h"
+
+class Player;
+
+class Enemy : public Character {
+public:
+    Enemy() = default;
+    ~Enemy() override = default;
+    Enemy(const Enemy&) = default;             // the copy has no contact memory and no actions
+    Enemy& operator=(const Enemy&) = default;
+
+    Item* GetCarriedItem() override { return &m_Item; }
+    int FixX() override;
+    int FixY() override;
+    int MoveX() override;
+    int MoveY() override;
+
+    void SetParameter(int serial, const CharaDef* def, const Item* item);
+    void SetPos(int column, int row, int bClamp);
+    void SetSpeed();
+    void CreateTimedList() { CreateContacts(); }
+    void MakeActionList();
+    void SetScale(int newScale, int oldScale);
+    static void DecodeCondition(int32_t* dist, int32_t* type, int b);
+    int TestCondition(const Player* player, int32_t* latch, int dist, int type) const;
+    int TestAction(const Player* player, ActionRecord* rec);
+    int CheckSwitch(uint32_t* groupBits);
+    int CheckTrigger(uint32_t groupBits);
+    // Territory, movement and actions; 1 when the character's life ran out.
+    int DoActions(Player* player, ShotList* shots);
+    void Draw(SD* target, int still);
+    int DrawDead(SD* target, int still);
+
+    int32_t m_bState = 0;
+    Item m_Item;
+    uint32_t m_dwSwitchMask = 0;
+    uint32_t m_dwGroupBits = 0;
+    int32_t m_nTriggerMode = 0;
+    int32_t m_bSkipViewX = 0, m_bSkipViewY = 0;
+    int32_t m_bInView = 0;
+    double m_dSpeed = 0;
+    double m_dSubSpeed = 0;
+    int32_t m_nLegCount = 0;
+    int32_t m_bTerritoryLatch = 0;
+    int32_t m_nTerritoryDist = 0;
+    int32_t m_nTerritoryType = 0;
+    int32_t m_nMoveSpan = 0;
+    int32_t m_nCircleDirX = 1, m_nCircleDirY = 1;
+    double m_dChargeVX = 0, m_dChargeVY = 0;
+    int32_t m_bActivated = 0;
+    int32_t m_bJumpedOnce = 0;
+    play::NullOnCopy<std::list<ActionRecord>> m_lpActions;
+};
+
+// The characters of the running stage, in placement order. A std::list:
+// nodes stay put while team lists and riders refer to them.
+using CharacterList = std::list<Enemy>;
+extern CharacterList* g_lpCharacterList;
+
+// Finds a character of the list by serial (null when gone).
+Enemy* FindCharacter(int serial);
