@@ -263,6 +263,12 @@ template <class P> void QuadSolid(PixelBuffer& dst, int x0, int y0, int x1, int 
     }
 }
 
+// An A1R5G5B5 texel on an R5G6B5 target, as the general pipeline gives it
+// (fields widened to 8 bits, then narrowed): green's top bit repeats below.
+inline uint16_t Texel1555To565(uint16_t c) {
+    return static_cast<uint16_t>(((c & 0x7C00) << 1) | ((c & 0x03E0) << 1) | ((c >> 4) & 0x20) | (c & 0x1F));
+}
+
 // Texture alpha only, white diffuse: the common sprite and tile case.
 bool PlainTexture(const Quad& q) {
     if (q.diffuse != 0xFFFFFFFFu || !q.blend) return false;
@@ -362,8 +368,7 @@ void DrawQuad(PixelBuffer& dst, const Quad& q) {
                 if (df == PixelFormat::RGB565) {
                     for (int x = x0; x < x1; ++x) {
                         uint16_t c = sp[x];
-                        uint16_t v = static_cast<uint16_t>(((c & 0x7C00) << 1) | ((c & 0x03E0) << 1) | (c & 0x1F));
-                        d[x] = (opaque || (c & 0x8000)) ? v : d[x];
+                        d[x] = (opaque || (c & 0x8000)) ? Texel1555To565(c) : d[x];
                     }
                 } else {
                     for (int x = x0; x < x1; ++x) {
@@ -376,8 +381,7 @@ void DrawQuad(PixelBuffer& dst, const Quad& q) {
             if (df == PixelFormat::RGB565) {
                 for (int x = x0; x < x1; ++x) {
                     uint16_t c = s[cp[x]];
-                    uint16_t v = static_cast<uint16_t>(((c & 0x7C00) << 1) | ((c & 0x03E0) << 1) | (c & 0x1F));
-                    d[x] = (opaque || (c & 0x8000)) ? v : d[x];
+                    d[x] = (opaque || (c & 0x8000)) ? Texel1555To565(c) : d[x];
                 }
             } else {
                 for (int x = x0; x < x1; ++x) {

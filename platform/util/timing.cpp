@@ -19,6 +19,7 @@ struct Pacer {
     bool started = false;
     uint32_t dwTime_OneSec = 0;
     uint32_t nFrameCt_OneSec = 0;
+    uint32_t nRunFps = 0;  // the rate the current run is scheduled for
     uint32_t ringA[16] = {}, ringB[16] = {};
     int idxA = 0, idxB = 0;
     uint32_t aveA = 0, aveB = 0;
@@ -77,13 +78,22 @@ bool FrameWait(uint32_t fps, int bStats, void* fontSD) {
         }
     }
     uint32_t now = host::timeGetTime();
-    if (!p.started) {
+    // A new rate starts a new run at once: the count of a run at another
+    // rate says nothing about this one's schedule.
+    if (!p.started || fps != p.nRunFps) {
         p.started = true;
+        p.nRunFps = fps;
+        p.nFrameCt_OneSec = 0;
         p.dwTime_OneSec = now;
     }
-    double due = p.nFrameCt_OneSec * (1000.0 / fps);
-    if (static_cast<double>(Since(now, p.dwTime_OneSec)) < due) return false;
-    if (++p.nFrameCt_OneSec == fps) {
+    double period = 1000.0 / fps;
+    double due = p.nFrameCt_OneSec * period;
+    double elapsed = static_cast<double>(Since(now, p.dwTime_OneSec));
+    if (elapsed < due) return false;
+    // The run ends after fps frames, or when this frame comes after the
+    // whole run's time (a stall): the frames it missed are not made up.
+    ++p.nFrameCt_OneSec;
+    if (p.nFrameCt_OneSec >= fps || elapsed >= fps * period) {
         p.nFrameCt_OneSec = 0;
         p.dwTime_OneSec = now;
     }

@@ -58,6 +58,77 @@ TEST_F(Clocked, FrameWaitReleasesOnTheRunsSchedule) {
     EXPECT_EQ(t[61], 1001u);
 }
 
+// Release times (on the clock, from session start) of FrameWait(fps) polled
+// every millisecond for `span` ms.
+std::vector<uint32_t> Releases(uint32_t fps, uint32_t span) {
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < span; ++i) {
+        if (FrameWait(fps, 0, nullptr)) out.push_back(host::timeGetTime());
+        host::Sleep(1);
+    }
+    return out;
+}
+
+std::vector<uint32_t> Gaps(const std::vector<uint32_t>& t) {
+    std::vector<uint32_t> g;
+    for (size_t i = 1; i < t.size(); ++i) g.push_back(t[i] - t[i - 1]);
+    return g;
+}
+
+TEST_F(Clocked, FrameWaitFollowsALowerRateAtOnce) {
+    testdriver::HeadlessSession s;
+    SetFrameWaitD3DActive(true);
+    Releases(60, 750); // part of a run at 60: its count is past 30
+    uint32_t last60 = host::timeGetTime() - 1;
+    auto t = Releases(30, 2100);
+    ASSERT_FALSE(t.empty());
+    EXPECT_LE(t[0] - last60, 34u) << "the first frame at 30 waited";
+    // 33 or 34 ms apart; a run of 30 ends with its next frame 1 ms later,
+    // as a run at 60 does.
+    int restarts = 0;
+    for (uint32_t g : Gaps(t)) {
+        if (g == 1) ++restarts;
+        else EXPECT_TRUE(g == 33 || g == 34) << g;
+    }
+    EXPECT_LE(restarts, 3);
+    EXPECT_GE(t.size(), 63u);
+}
+
+TEST_F(Clocked, FrameWaitFollowsAHigherRateAtOnce) {
+    testdriver::HeadlessSession s;
+    SetFrameWaitD3DActive(true);
+    Releases(30, 500); // count about 15: at 60 those frames were due long ago
+    auto t = Releases(60, 900);
+    auto g = Gaps(t);
+    ASSERT_GE(g.size(), 50u);
+    for (size_t i = 1; i < g.size(); ++i) EXPECT_TRUE(g[i] == 16 || g[i] == 17) << i << ": " << g[i];
+}
+
+TEST_F(Clocked, FrameWaitResumesItsPaceAfterAStall) {
+    struct Case {
+        uint32_t before, fps;
+    };
+    for (Case c : {Case{60, 60}, Case{60, 30}}) {
+        ResetFrameTiming();
+        testdriver::HeadlessSession s;
+        SetFrameWaitD3DActive(true);
+        Releases(c.before, 500);
+        Releases(c.fps, 300);
+        host::Sleep(3000);
+        uint32_t t0 = host::timeGetTime();
+        auto t = Releases(c.fps, 900);
+        ASSERT_GE(t.size(), 3u);
+        // The held frame goes at once, at most one more comes early, then
+        // frames are a period apart again.
+        EXPECT_EQ(t[0], t0);
+        double period = 1000.0 / c.fps;
+        auto g = Gaps(t);
+        for (size_t i = 1; i < g.size(); ++i)
+            EXPECT_TRUE(g[i] == uint32_t(period) || g[i] == uint32_t(period) + 1) << c.fps << " fps, gap " << i << ": " << g[i];
+        EXPECT_LE(t.size(), size_t(900 / period) + 3) << c.fps;
+    }
+}
+
 TEST_F(Clocked, FrameWaitLetsEverythingThroughWithoutDirect3D) {
     testdriver::HeadlessSession s;
     SetFrameWaitD3DActive(false);

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "host/video/bmp.h"
+#include "host/video/format.h"
 
 class BlitTest : public GfxModeTest {};
 
@@ -13,9 +14,9 @@ TEST_P(BlitTest, ColourKeyAndUnkeyedCopy) {
     DDBltFast(&g_sdBackBuffer, 200, 100, 32, 32, &g_Surface[SURFACE_BLOCK], 0, 0, 0);
     auto f = env->Frame();
     EXPECT_EQ(f[102 * 640 + 102], Shown(5)) << "key hole shows what was below";
-    EXPECT_EQ(f[120 * 640 + 120], Shown(10));
+    EXPECT_EQ(f[120 * 640 + 120], Picture(10));
     EXPECT_EQ(f[102 * 640 + 202], Shown(0)) << "an unkeyed copy shows the key colour";
-    EXPECT_EQ(f[120 * 640 + 220], Shown(10));
+    EXPECT_EQ(f[120 * 640 + 220], Picture(10));
     EXPECT_EQ(f[99 * 640 + 100], Shown(5));
     EXPECT_EQ(f[100 * 640 + 132], Shown(5));
 }
@@ -30,12 +31,12 @@ TEST_P(BlitTest, ClippingRules) {
     // A fill from (-5, -5) past the edges fills the whole strip it covers.
     DDFillRect(&g_sdBackBuffer, -5, 400, 1000, 1000, 7);
     auto f = env->Frame();
-    EXPECT_EQ(f[20 * 640 + 0], Shown(10));
-    EXPECT_EQ(f[20 * 640 + 21], Shown(10));
-    EXPECT_EQ(f[20 * 640 + 22], Shown(11)) << "source column 32 at x 22";
+    EXPECT_EQ(f[20 * 640 + 0], Picture(10));
+    EXPECT_EQ(f[20 * 640 + 21], Picture(10));
+    EXPECT_EQ(f[20 * 640 + 22], Picture(11)) << "source column 32 at x 22";
     EXPECT_EQ(f[20 * 640 + 54], Shown(5)) << "the source ended at column 64";
-    EXPECT_EQ(f[210 * 640 + 300], Shown(10)) << "source column 0 at the given x";
-    EXPECT_EQ(f[210 * 640 + 331], Shown(10)) << "the source rectangle ended at x 32";
+    EXPECT_EQ(f[210 * 640 + 300], Picture(10)) << "source column 0 at the given x";
+    EXPECT_EQ(f[210 * 640 + 331], Picture(10)) << "the source rectangle ended at x 32";
     EXPECT_EQ(f[210 * 640 + 332], Shown(5));
     EXPECT_EQ(f[479 * 640 + 639], Shown(7));
     EXPECT_EQ(f[400 * 640 + 0], Shown(7));
@@ -66,12 +67,12 @@ TEST_P(BlitTest, StretchDoublesAndMirroredVariantMatchesMirroredCopy) {
     // 40-wide sheet: the 8-column rest of the mirrored copy is not drawn.
     DDBltFast(&g_sdBackBuffer, 300, 0, 40, 32, &g_Surface[SURFACE_CHARA1_REV], 0, 0, 1);
     auto f = env->Frame();
-    EXPECT_EQ(f[10 * 640 + 63], Shown(11));
-    EXPECT_EQ(f[10 * 640 + 64], Shown(12));
-    EXPECT_EQ(f[63 * 640 + 127], Shown(12));
-    EXPECT_EQ(f[20 * 640 + 231], Shown(22)) << "column 0 mirrored to 31";
-    EXPECT_EQ(f[20 * 640 + 200], Shown(21));
-    EXPECT_EQ(f[20 * 640 + 230], Shown(20));
+    EXPECT_EQ(f[10 * 640 + 63], Picture(11));
+    EXPECT_EQ(f[10 * 640 + 64], Picture(12));
+    EXPECT_EQ(f[63 * 640 + 127], Picture(12));
+    EXPECT_EQ(f[20 * 640 + 231], Picture(22)) << "column 0 mirrored to 31";
+    EXPECT_EQ(f[20 * 640 + 200], Picture(21));
+    EXPECT_EQ(f[20 * 640 + 230], Picture(20));
     EXPECT_EQ(f[5 * 640 + 226], Shown(5)) << "the key hole moves with the mirror";
     if (!D3D()) {
         EXPECT_EQ(f[20 * 640 + 335], Shown(5)) << "partial last cell stays filled with the key";
@@ -103,15 +104,15 @@ TEST_P(BlitTest, FramesWindowsAndNumbers) {
     DDDrawNumber(&g_sdBackBuffer, 200, 220, 8, 8, &g_Surface[SURFACE_FONT16], 0, 24, 1, 7, 3, 1);
     DDDrawNumber(&g_sdBackBuffer, 200, 240, 8, 8, &g_Surface[SURFACE_FONT16], 0, 24, 1, 12345, 3, 0);
     auto f = env->Frame();
-    EXPECT_EQ(f[110 * 640 + 120], Shown(30));
+    EXPECT_EQ(f[110 * 640 + 120], Picture(30));
     EXPECT_EQ(f[98 * 640 + 98], Shown(9));
     EXPECT_EQ(f[121 * 640 + 141], Shown(9));
     EXPECT_EQ(f[97 * 640 + 97], Shown(5));
-    EXPECT_EQ(f[202 * 640 + 216 + 2], Shown(FontCellIndex('7')));
+    EXPECT_EQ(f[202 * 640 + 216 + 2], Picture(FontCellIndex('7')));
     EXPECT_EQ(f[202 * 640 + 215], Shown(5));
-    EXPECT_EQ(f[222 * 640 + 208 + 2], Shown(FontCellIndex('7')));
-    EXPECT_EQ(f[242 * 640 + 202], Shown(FontCellIndex('1')));
-    EXPECT_EQ(f[242 * 640 + 234], Shown(FontCellIndex('5')));
+    EXPECT_EQ(f[222 * 640 + 208 + 2], Picture(FontCellIndex('7')));
+    EXPECT_EQ(f[242 * 640 + 202], Picture(FontCellIndex('1')));
+    EXPECT_EQ(f[242 * 640 + 234], Picture(FontCellIndex('5')));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BlitTest, ::testing::ValuesIn(kModes, kModes + kModeCount), ModeName);
@@ -156,21 +157,43 @@ TEST(SameDrawing, Direct3DAndDirectDraw32GiveTheSamePicture) {
 }
 
 TEST(SoftwarePath, SystemMemoryTexturesDrawLikeTheQuadPath) {
-    std::vector<uint32_t> frames[2];
-    for (int sys = 0; sys < 2; ++sys) {
-        GfxEnv env({"D3D32", 1, 32, 0});
-        if (sys) lpDevice->SetVideoMemoryTotal(0);  // no room: pictures go to system memory
-        ASSERT_TRUE(env.Make(SURFACE_BLOCK));
-        ASSERT_TRUE(env.Make(SURFACE_CHARA1));
-        ASSERT_TRUE(env.Make(SURFACE_CHARA1_REV));
-        EXPECT_EQ(g_Surface[SURFACE_BLOCK].lpDT->nMemoryType, sys ? DTMEMORYTYPE_SYSTEM : DTMEMORYTYPE_VIDEO_RT);
-        DDClear(&g_sdBackBuffer, 3);
-        DDBltFast(&g_sdBackBuffer, -5, 10, 64, 32, &g_Surface[SURFACE_BLOCK], 0, 0, 1);
-        DDBltFast(&g_sdBackBuffer, 100, 10, 32, 32, &g_Surface[SURFACE_CHARA1_REV], 0, 0, 1);
-        DDBltStretch(&g_sdBackBuffer, 200, 10, 64, 64, &g_Surface[SURFACE_CHARA1], 0, 0, 32, 32, 1);
-        frames[sys] = env.Frame();
+    for (const GfxMode& m : {GfxMode{"D3D32", 1, 32, 0}, GfxMode{"D3D16", 1, 16, 0}}) {
+        std::vector<uint32_t> frames[2];
+        for (int sys = 0; sys < 2; ++sys) {
+            GfxEnv env(m);
+            if (sys) lpDevice->SetVideoMemoryTotal(0);  // no room: pictures go to system memory
+            ASSERT_TRUE(env.Make(SURFACE_BLOCK));
+            ASSERT_TRUE(env.Make(SURFACE_CHARA1));
+            ASSERT_TRUE(env.Make(SURFACE_CHARA1_REV));
+            EXPECT_EQ(g_Surface[SURFACE_BLOCK].lpDT->nMemoryType, sys ? DTMEMORYTYPE_SYSTEM : DTMEMORYTYPE_VIDEO_RT);
+            DDClear(&g_sdBackBuffer, 3);
+            DDBltFast(&g_sdBackBuffer, -5, 10, 64, 32, &g_Surface[SURFACE_BLOCK], 0, 0, 1);
+            DDBltFast(&g_sdBackBuffer, 100, 10, 32, 32, &g_Surface[SURFACE_CHARA1_REV], 0, 0, 1);
+            DDBltStretch(&g_sdBackBuffer, 200, 10, 64, 64, &g_Surface[SURFACE_CHARA1], 0, 0, 32, 32, 1);
+            frames[sys] = env.Frame();
+        }
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        if (m.bpp == 32) {
+            EXPECT_EQ(frames[0], frames[1]);
+            continue;
+        }
+        // At 16 bits the software copy doubles the texel's green where the
+        // device widens it: the two differ at most in green's lowest bit.
+        int differ = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i) {
+            uint32_t a = frames[0][i], b = frames[1][i];
+            if (a == b) continue;
+            ++differ;
+            uint32_t g6a = host::video::FromArgb(a | 0xFF000000u, host::video::PixelFormat::RGB565) >> 5 & 63;
+            uint32_t g6b = host::video::FromArgb(b | 0xFF000000u, host::video::PixelFormat::RGB565) >> 5 & 63;
+            ASSERT_EQ(a & 0xFF00FFu, b & 0xFF00FFu) << i;
+            ASSERT_EQ(g6a, g6b | 1u) << i;
+        }
+        EXPECT_GT(differ, 0) << "greens of 16 and more (colour 10 has 20 of 31) gain a bit when widened";
+        // Keyed pixels are skipped by the software copy too: the block's hole shows the fill.
+        EXPECT_EQ(frames[1][12 * 640 + 2], ShownColour(m, 3));
+        EXPECT_EQ(frames[0][20 * 640 + 2], PictureColour(m, 10));
     }
-    EXPECT_EQ(frames[0], frames[1]);
 }
 
 TEST(Direct3D, BatchRunsFollowSourceChanges) {
@@ -191,22 +214,28 @@ TEST(Direct3D, BatchRunsFollowSourceChanges) {
 }
 
 TEST(Direct3D, FillBlendsByItsAlphaAndKeyedTargetsStayTransparent) {
-    GfxEnv env({"D3D32", 1, 32, 0});
-    ASSERT_TRUE(env.Make(SURFACE_BLOCK));
-    g_BitmapList[SURFACE_WORK1].width = 64;
-    g_BitmapList[SURFACE_WORK1].height = 32;
-    ASSERT_TRUE(env.Make(SURFACE_WORK1));
-    DDClear(&g_sdBackBuffer, 5);
-    D3DFillRect(&g_sdBackBuffer, 0, 0, 10, 10, 0x80000000u);
-    uint32_t c = ShownColour(env.Mode(), 5), half = 0;
-    for (int sh : {16, 8, 0}) half |= ((((c >> sh) & 255) * 127 + 127) / 255) << sh;
-    EXPECT_EQ(env.Pixel(5, 5), half);
-    // An unkeyed copy into a keyed off-screen target keeps the hole transparent.
-    DDClear(&g_Surface[SURFACE_WORK1], 0);
-    DDBltFast(&g_Surface[SURFACE_WORK1], 0, 0, 32, 32, &g_Surface[SURFACE_BLOCK], 0, 0, 0);
-    DDBltFast(&g_sdBackBuffer, 100, 100, 32, 32, &g_Surface[SURFACE_WORK1], 0, 0, 1);
-    EXPECT_EQ(env.Pixel(102, 102), ShownColour(env.Mode(), 5));
-    EXPECT_EQ(env.Pixel(120, 120), ShownColour(env.Mode(), 10));
+    for (const GfxMode& m : {GfxMode{"D3D32", 1, 32, 0}, GfxMode{"D3D16", 1, 16, 0}}) {
+        GfxEnv env(m);
+        ASSERT_TRUE(env.Make(SURFACE_BLOCK));
+        g_BitmapList[SURFACE_WORK1].width = 64;
+        g_BitmapList[SURFACE_WORK1].height = 32;
+        ASSERT_TRUE(env.Make(SURFACE_WORK1));
+        DDClear(&g_sdBackBuffer, 5);
+        D3DFillRect(&g_sdBackBuffer, 0, 0, 10, 10, 0x80000000u);
+        uint32_t c = ShownColour(m, 5), half = 0xFF000000u;
+        for (int sh : {16, 8, 0}) half |= ((((c >> sh) & 255) * 127 + 127) / 255) << sh;
+        if (m.bpp == 16) {
+            using host::video::PixelFormat;
+            half = host::video::ToArgb(host::video::FromArgb(half, PixelFormat::RGB565), PixelFormat::RGB565);
+        }
+        EXPECT_EQ(env.Pixel(5, 5), half & 0xFFFFFF) << m.name;
+        // An unkeyed copy into a keyed off-screen target keeps the hole transparent.
+        DDClear(&g_Surface[SURFACE_WORK1], 0);
+        DDBltFast(&g_Surface[SURFACE_WORK1], 0, 0, 32, 32, &g_Surface[SURFACE_BLOCK], 0, 0, 0);
+        DDBltFast(&g_sdBackBuffer, 100, 100, 32, 32, &g_Surface[SURFACE_WORK1], 0, 0, 1);
+        EXPECT_EQ(env.Pixel(102, 102), ShownColour(m, 5)) << m.name;
+        EXPECT_EQ(env.Pixel(120, 120), PictureColour(m, 10)) << m.name;
+    }
 }
 
 TEST(DirectDraw16, TrueColourPixelThatMeetsTheKeyValueStaysVisible) {

@@ -172,7 +172,7 @@ TEST(DialogMode, MessageBoxInFullScreenGoesThroughDialogMode) {
 
 TEST(Present, EveryBackEndHandsTheHostTheFinishedPicture) {
     for (const GfxMode& m : {GfxMode{"DD8", 0, 8, 0}, GfxMode{"DD16", 0, 16, 0}, GfxMode{"DD32Win", 0, 32, 1},
-                             GfxMode{"D3D16Win", 1, 16, 1}, GfxMode{"D3D32", 1, 32, 0}}) {
+                             GfxMode{"D3D16", 1, 16, 0}, GfxMode{"D3D32", 1, 32, 0}}) {
         GfxEnv env(m);
         ASSERT_TRUE(env.Make(SURFACE_BLOCK));
         DDClear(&g_sdBackBuffer, 5);
@@ -188,7 +188,7 @@ TEST(Present, EveryBackEndHandsTheHostTheFinishedPicture) {
         const auto& shown = host::Get().LastFrame();
         ASSERT_EQ(shown.size(), 640u * 480u) << m.name;
         EXPECT_EQ(shown, drawn) << m.name;
-        EXPECT_EQ(shown[470 * 640 + 610], ShownColour(m, 11)) << m.name;
+        EXPECT_EQ(shown[470 * 640 + 610], PictureColour(m, 11)) << m.name;
     }
 }
 

@@ -40,6 +40,11 @@ TEST_P(FadeTest, FadeOutStepByStep) {
         uint32_t got = env->Pixel(10, 10);
         if (GetParam().bpp == 32) {
             EXPECT_EQ(got, expectAt(angle)) << "angle " << angle;
+        } else if (D3D()) {
+            // The black quad blends in 8 bits a channel; the back buffer keeps 5-6-5 of it.
+            using host::video::PixelFormat;
+            uint32_t narrowed = host::video::FromArgb(expectAt(angle) | 0xFF000000u, PixelFormat::RGB565);
+            EXPECT_EQ(got, host::video::ToArgb(narrowed, PixelFormat::RGB565) & 0xFFFFFF) << "angle " << angle;
         } else {
             // 16 and 8 bits: channels narrowed; the picture darkens step by step.
             // (16 bits: the blend scales each field to 8 bits and back, which may drop one step.)
@@ -54,7 +59,7 @@ TEST_P(FadeTest, FadeOutStepByStep) {
     // A completed fade starts again from its full value.
     DDClear(&g_sdBackBuffer, 77);
     EXPECT_FALSE(DDFadeOut(g_PaletteBackup, 0, 255, 0, 0, 0, 30, g_Palette, 0));
-    if (GetParam().bpp != 16) {
+    if (GetParam().bpp != 16 || D3D()) {
         EXPECT_EQ(env->Pixel(10, 10), base);
     }
 }
@@ -62,7 +67,7 @@ TEST_P(FadeTest, FadeOutStepByStep) {
 TEST_P(FadeTest, FadeInWithResetCompletesAtOnce) {
     DDClear(&g_sdBackBuffer, 77);
     EXPECT_TRUE(DDFadeIn(g_PaletteBackup, 0, 255, 0, 0, 0, 6, g_Palette, 1));
-    if (GetParam().bpp != 16) {
+    if (GetParam().bpp != 16 || D3D()) {
         EXPECT_EQ(env->Pixel(10, 10), Shown(77));
     }
     DDClear(&g_sdBackBuffer, 77);
@@ -77,7 +82,8 @@ TEST_P(FadeTest, FadeInWithResetCompletesAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FadeTest,
-                         ::testing::Values(GfxMode{"D3D32", 1, 32, 0}, GfxMode{"DD32", 0, 32, 0}, GfxMode{"DD16", 0, 16, 0},
+                         ::testing::Values(GfxMode{"D3D32", 1, 32, 0}, GfxMode{"D3D16", 1, 16, 0}, GfxMode{"DD32", 0, 32, 0},
+                                           GfxMode{"DD16", 0, 16, 0},
                                            GfxMode{"DD8", 0, 8, 0}),
                          ModeName);
 

@@ -13,7 +13,7 @@
 using namespace host::video;
 
 const GfxMode kModes[] = {
-    {"D3D32", 1, 32, 0}, {"D3D32Win", 1, 32, 1}, {"D3D16Win", 1, 16, 1},
+    {"D3D32", 1, 32, 0}, {"D3D32Win", 1, 32, 1}, {"D3D16", 1, 16, 0},
     {"DD32", 0, 32, 0},  {"DD32Win", 0, 32, 1},  {"DD16", 0, 16, 0},  {"DD8", 0, 8, 0},
 };
 const size_t kModeCount = sizeof kModes / sizeof kModes[0];
@@ -26,13 +26,34 @@ uint32_t CodedColour(int i) {
     return r << 16 | g << 8 | b;
 }
 
+namespace {
+// 16-bit Direct3D: the palette is read from the swatches of the palette
+// picture's A1R5G5B5 texture, each field widened by x 255 / 31.
+uint32_t Palette16(int i) {
+    uint32_t t = FromArgb(CodedColour(i) | 0xFF000000u, PixelFormat::ARGB1555), out = 0xFF000000u;
+    for (int sh : {10, 5, 0}) out |= ((t >> sh) & 31) * 255 / 31 << (sh / 5 * 8);
+    return out;
+}
+// An 8-bit colour as the 16-bit back buffer of the mode keeps it.
+uint32_t On16(const GfxMode& m, uint32_t argb) {
+    PixelFormat f = m.d3d && m.windowed ? PixelFormat::ARGB1555 : PixelFormat::RGB565;
+    return ToArgb(FromArgb(argb, f), f) & 0xFFFFFF;
+}
+} // namespace
+
 uint32_t ShownColour(const GfxMode& m, int i) {
     uint32_t c = CodedColour(i) | 0xFF000000u;
-    if (m.bpp == 16) {
-        PixelFormat f = m.d3d && m.windowed ? PixelFormat::ARGB1555 : PixelFormat::RGB565;
-        return ToArgb(FromArgb(c, f), f) & 0xFFFFFF;
-    }
+    if (m.bpp == 16) return On16(m, m.d3d ? Palette16(i) : c);
     return c & 0xFFFFFF;
+}
+
+uint32_t PictureColour(const GfxMode& m, int i) {
+    if (m.bpp == 16 && m.d3d) {
+        // The texel, widened to 8 bits a field, then narrowed to the back buffer.
+        uint32_t t = FromArgb(CodedColour(i) | 0xFF000000u, PixelFormat::ARGB1555);
+        return On16(m, ToArgb(t, PixelFormat::ARGB1555));
+    }
+    return ShownColour(m, i);
 }
 
 int FontCellIndex(int b) { return b % 255 + 1; }

@@ -20,8 +20,14 @@ struct GfxMode {
 
 // Palette index -> 0x00RRGGBB of the coded palette (entry 0 is the key).
 uint32_t CodedColour(int index);
-// The colour a palette index shows on the back buffer of this mode.
+// The colour a fill with palette number `index` shows on the back buffer of
+// this mode.
 uint32_t ShownColour(const GfxMode& m, int index);
+// The colour a picture pixel of colour `index` shows there. It differs from
+// the fill only in 16-bit Direct3D, where pictures pass through A1R5G5B5
+// textures (onto the R5G6B5 back buffer in full screen), while fills take
+// the palette as read back from such a texture.
+uint32_t PictureColour(const GfxMode& m, int index);
 // Colour of the font sheet's cell for a byte value.
 int FontCellIndex(int byteValue);
 
@@ -52,6 +58,7 @@ protected:
     void SetUp() override { env = std::make_unique<GfxEnv>(GetParam()); }
     void TearDown() override { env.reset(); }
     uint32_t Shown(int index) const { return ShownColour(GetParam(), index); }
+    uint32_t Picture(int index) const { return PictureColour(GetParam(), index); }
     bool D3D() const { return GetParam().d3d != 0; }
     std::unique_ptr<GfxEnv> env;
 };

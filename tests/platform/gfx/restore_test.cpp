@@ -5,7 +5,7 @@
 
 TEST(Restore, Direct3DResetRemakesPicturesAndMarksBlankSurfaces) {
     for (int bpp : {32, 16}) {
-        GfxMode mode{"D3D", 1, bpp, bpp == 16};
+        GfxMode mode{"D3D", 1, bpp, 0};
         GfxEnv env(mode);
         ASSERT_TRUE(env.Make(SURFACE_BLOCK));
         ASSERT_TRUE(env.Make(SURFACE_WINDOW));
@@ -38,9 +38,9 @@ TEST(Restore, Direct3DResetRemakesPicturesAndMarksBlankSurfaces) {
         g_Font.Draw(&g_sdBackBuffer, 0, 300, "Font");
         auto f = env.Frame();
         EXPECT_EQ(f[102 * 640 + 102], ShownColour(mode, 5));
-        EXPECT_EQ(f[120 * 640 + 120], ShownColour(mode, 10));
-        EXPECT_EQ(f[120 * 640 + 220], ShownColour(mode, 30));
-        EXPECT_EQ(f[120 * 640 + 331], ShownColour(mode, 22));
+        EXPECT_EQ(f[120 * 640 + 120], PictureColour(mode, 10));
+        EXPECT_EQ(f[120 * 640 + 220], PictureColour(mode, 30));
+        EXPECT_EQ(f[120 * 640 + 331], PictureColour(mode, 22));
         int ink = 0;
         for (int i = 300 * 640; i < 316 * 640; ++i) ink += f[i] == ShownColour(mode, 255);
         EXPECT_GT(ink, 20);
@@ -76,7 +76,7 @@ TEST(Restore, DirectDrawReloadsPicturesAndThePaletteAsShown) {
         DDBltFast(&g_sdBackBuffer, 100, 100, 32, 32, &g_Surface[SURFACE_BLOCK], 0, 0, 1);
         DDBltFast(&g_sdBackBuffer, 0, 0, 70, 20, &g_Surface[SURFACE_BACK], 0, 0, 0);
         auto f = env.Frame();
-        EXPECT_EQ(f[120 * 640 + 120], ShownColour(mode, 10));
+        EXPECT_EQ(f[120 * 640 + 120], PictureColour(mode, 10));
         EXPECT_EQ(f[102 * 640 + 102], ShownColour(mode, 5));
         if (bpp != 8) {
             // A true-colour picture at 16 bits: each channel scaled by its maximum / 255.

@@ -8,7 +8,7 @@ protected:
     int CellAt(const std::vector<uint32_t>& f, int x, int y) {
         uint32_t c = f[size_t(y) * 640 + x];
         for (int b = 0; b < 256; ++b)
-            if (Shown(FontCellIndex(b)) == c) return b;
+            if (Picture(FontCellIndex(b)) == c) return b;
         return -1;
     }
 };
