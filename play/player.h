@@ -94,6 +94,10 @@ void DecodeLightByte(int b, int32_t* size, int32_t* type);
 // Plays a sound at most once per 60 x sub-steps counts of *counter.
 void PlaySoundThrottled(int sound, int32_t* counter);
 
+// Stores a copy of a shot (with a new empty hit list) at the back of a shot
+// list and registers the copy in the scene's team shot list.
+void AddShotToList(ShotList* list, const Shot& shot);
+
 // Player action handlers by action kind 0-13.
 using PlayerActionFn = int (*)(Player* p, ActionRecord* r, InputState* input);
 extern const PlayerActionFn g_PlayerActionTable[14];
