@@ -260,3 +260,7 @@ void DestroyCharacterList();
 // A hash of the play state (positions, speeds, lives, counters, list sizes)
 // for replay checks.
 uint64_t PlayStateHash();
+
+// F1/F2 replay save during play; 1 when a save dialog was shown (the
+// calling state then ends its frame).
+int ReplayQuickSave();

@@ -145,6 +145,9 @@ TEST(FrameLoop, PlayToPlayKeepsTheSceneObject) {
     ShellRun run;
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.RunTo(3));
+    // A new stage to play (start cell and walls from the default pens).
+    MakeDefaultPalette(&g_PartsTable, &g_szBlockNames, &g_szCharaNames, &g_szItemNames);
+    NewStage(&g_StageHeader, &g_StageCells, &g_StageCellsUndo);
     g_nScene = SCENE_PLAY;
     ASSERT_TRUE(run.RunFrames(1));
     PlayScene* play = g_SceneManager.m_lpPlay;

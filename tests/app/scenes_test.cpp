@@ -37,14 +37,26 @@ std::vector<int32_t> Construction(int e0, int e1, int e2, int worlds = 4, int si
     return c;
 }
 
-// A built-in stage of its own: a new stage with the default palette.
+// A built-in stage of its own: a new stage with the default palette (its
+// player start and walls come from the default pens, so the stage plays).
 void WriteStage(const char* cp932Path) {
+    MakeDefaultPalette(&g_PartsTable, &g_szBlockNames, &g_szCharaNames, &g_szItemNames);
     StageHeader header{};
     std::vector<StageCell> map, undo, pens;
     NameTable b{}, c{}, i{};
     NewStage(&header, &map, &undo);
     MakeDefaultPalette(&pens, &b, &c, &i);
     ASSERT_EQ(SaveStageFile(&header, &map, &pens, &b, &c, &i, nullptr, cp932Path), 1);
+}
+
+// The play scene took the hand-over: its set-up ran on its first frame (it
+// fades in now), and as a new game its first life entered play.
+void ExpectNewGameStarted(int32_t fromScene, int32_t mode) {
+    ASSERT_NE(g_SceneManager.m_lpPlay, nullptr);
+    EXPECT_EQ(g_SceneManager.m_lpPlay->m_nState, PLAYSTATE_FADEIN);
+    EXPECT_EQ(g_nPrevScene, fromScene);
+    EXPECT_EQ(g_nGameMode, mode);
+    EXPECT_EQ(g_nLives, g_nStartLives - 1);
 }
 
 class SceneTest : public ::testing::Test {
@@ -351,8 +363,7 @@ TEST_F(SceneTest, WorldChoiceLoadsItsFirstStageAndHandsOverToPlay) {
     WaitScene(run, SCENE_PLAY);
     ASSERT_NE(g_SceneManager.m_lpPlay, nullptr);
     EXPECT_EQ(g_lpPlayScene, g_SceneManager.m_lpPlay);
-    EXPECT_EQ(g_SceneManager.m_lpPlay->m_nFromScene, SCENE_SELECT);
-    EXPECT_EQ(g_SceneManager.m_lpPlay->m_nGameMode, GAMEMODE_WORLD);
+    ExpectNewGameStarted(SCENE_SELECT, GAMEMODE_WORLD);
     EXPECT_EQ(g_SceneManager.m_nListRow, 0);
 }
 
@@ -412,7 +423,7 @@ TEST_F(SceneTest, ConstructionPlayLoadsTheChosenFile) {
     EXPECT_EQ(g_StageFileInfo.m_bSeries, 1);
     EXPECT_EQ(g_StageFileInfo.m_nPlayBest, 0);
     WaitScene(run, SCENE_PLAY);
-    EXPECT_EQ(g_SceneManager.m_lpPlay->m_nGameMode, GAMEMODE_CONSTRUCTION);
+    ExpectNewGameStarted(SCENE_SELECT, GAMEMODE_CONSTRUCTION);
 }
 
 TEST_F(SceneTest, ConstructionPlayOfAReplayFilePlaysItsStageAlone) {
@@ -470,13 +481,16 @@ TEST_F(SceneTest, ReplayEntryLoadsTheReplayWithItsWords) {
     Press(run, 'Z'); // cancelled: the menu stays
     EXPECT_EQ(g_SceneManager.m_lpTitle->m_nPhase, 1);
     g_ReplayNow.m_Words.clear();
+    g_nStartLives = 2; // the title's replay entry leaves the counters as they were
     Press(run, 'Z');
     EXPECT_EQ(g_SceneManager.m_lpTitle->m_nPhase, 2);
     EXPECT_EQ(g_ReplayNow.m_Words, words.m_Words);
     EXPECT_EQ(g_nGameMode, GAMEMODE_REPLAY);
     WaitScene(run, SCENE_PLAY);
-    EXPECT_EQ(g_SceneManager.m_lpPlay->m_nGameMode, GAMEMODE_REPLAY);
-    EXPECT_EQ(g_SceneManager.m_lpPlay->m_nFromScene, SCENE_TITLE);
+    ExpectNewGameStarted(SCENE_TITLE, GAMEMODE_REPLAY);
+    // Playback keeps the words and starts again from the first one.
+    EXPECT_EQ(g_ReplayNow.m_Words, words.m_Words);
+    EXPECT_EQ(g_ReplayNow.m_nCursor, 0);
 }
 
 TEST_F(SceneTest, ConstructionMenuBackAndCancelReturnToTheConstructionEntry) {
