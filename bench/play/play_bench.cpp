@@ -1,0 +1,141 @@
+// A played frame, logic and drawing, on a 512-column stage: the real program
+// on the headless host, the player walking right over two block layers with
+// a row of items, on Direct3D 32 and DirectDraw 8. Reports the time per
+// frame, frames per second and the share of the 16.7 ms budget.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/app_globals.h"
+#include "app/game.h"
+#include "app/links.h"
+#include "host/core/headless.h"
+#include "play/play_scene.h"
+#include "stage/model.h"
+#include "stage/stage_file.h"
+#include "tests/driver/driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Mode {
+    int d3d, bpp;
+};
+
+// A copy of the game folder with the given drawing mode and the stage.
+fs::path MakeFolder(Mode mode) {
+    fs::path dir = fs::temp_directory_path() / ("playbench_" + std::to_string(getpid()) + "_" + std::to_string(mode.d3d));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(GAME_DIR_PATH)) {
+        const auto name = e.path().filename().string();
+        if (name == "game" || name == "Report.txt" || name == "game.lock") continue;
+        fs::copy(e.path(), dir / name, fs::copy_options::recursive);
+    }
+    std::ofstream(dir / "System.ini") << "Direct3D=" << mode.d3d << "\nWindow=0\nBpp=" << mode.bpp
+                                      << "\nVSync=0\nReserved=0\nFPS=0\nFirst=0\n";
+    return dir;
+}
+
+// 512 x 15: a floor, a back-layer wall pattern, front-layer pillars and a
+// row of collectables the player walks through.
+void WriteStage(const char* path) {
+    StageHeader header{};
+    std::vector<StageCell> map, undo, pens;
+    NameTable b{}, c{}, i{};
+    MakeDefaultPalette(&pens, &b, &c, &i);
+    g_PartsTable = pens;
+    NewStage(&header, &map, &undo);
+    SetStageWidthWith(&header, &map, 512, &undo, pens);
+    const int w = header.m_nWidth, h = header.m_nHeight;
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) {
+            StageCell& cell = map[static_cast<size_t>(y) * w + x];
+            if (y == h - 1) {
+                cell.m_Block = pens[1].m_Block;
+            } else if (y < h - 4 && (x + y) % 3 == 0) {
+                cell.m_Block.m_nBlockNo = 3;  // scenery behind the player
+                cell.m_Block.m_nHitType = 0;
+                cell.m_Block.m_nPassTeam = -1;
+            } else if (y == h - 6 && x % 4 == 0) {
+                cell.m_Block.m_nBlockNo = 14; // passable, in front
+                cell.m_Block.m_nHitType = 0;
+                cell.m_Block.m_nPassTeam = -1;
+                cell.m_Block.m_nLayer = 1;
+            }
+            if (y == h - 3 && x > 4 && x < w - 2) {
+                cell.m_Item.m_nItemNo = static_cast<int8_t>(1 + x % 6);
+                cell.m_Item.m_nScore = 1;
+                cell.m_Item.m_nStageClear = -1;
+                cell.m_Item.m_nPlayerScale = cell.m_Item.m_nPlayerFlight = cell.m_Item.m_nPlayerSpeed = -127;
+                cell.m_Item.m_nScrollX = cell.m_Item.m_nScrollY = -127;
+                cell.m_Item.m_nPlayerDamage = cell.m_Item.m_nPlayerImpact = -127;
+                cell.m_Item.m_nPlayerInertia = cell.m_Item.m_nPlayerMaxSpeed = -127;
+                cell.m_Item.m_nWarpX = cell.m_Item.m_nWarpY = -1;
+                cell.m_Item.m_nPickUp = 1; // stays: every frame has items to draw
+            }
+        }
+    }
+    SaveStageFile(&header, &map, &pens, &b, &c, &i, nullptr, path);
+}
+
+void PlayedFrame(benchmark::State& state, Mode mode) {
+    const fs::path old = fs::current_path();
+    const fs::path dir = MakeFolder(mode);
+    fs::current_path(dir);
+    fs::create_directories("user_data/stg7");
+    WriteStage("user_data\\stg7\\bench.stg7k421");
+    {
+        host::headless::Script script;
+        script.Hold(VK_RIGHT, 1, host::headless::kForever);
+        testdriver::HeadlessSession session(std::move(script));
+        int exitCode = 0;
+        if (!StartUp(1, &exitCode)) {
+            state.SkipWithError("start-up failed");
+            fs::current_path(old);
+            return;
+        }
+        // Let the program's first second pass (the rate rule), then hand
+        // the stage over to the play scene as the construction menu does.
+        bool running = true;
+        while (running && session.Frame() < 90) running = MessageLoopStep(&exitCode);
+        if (!LoadStageForPlay("user_data\\stg7\\bench.stg7k421")) {
+            state.SkipWithError("stage load failed");
+        } else {
+            g_nGameMode = GAMEMODE_CONSTRUCTION;
+            g_nWorld = -2;
+            g_nStage = 1;
+            g_nStartLives = 3;
+            g_nPrevScene = SCENE_SELECT;
+            g_nNextScene = g_nScene = SCENE_PLAY;
+            // Into the play state.
+            for (int i = 0; running && i < 2000 && !(g_lpPlayScene && g_lpPlayScene->m_nState == PLAYSTATE_PLAY); ++i)
+                running = MessageLoopStep(&exitCode);
+            if (!g_lpPlayScene || g_lpPlayScene->m_nState != PLAYSTATE_PLAY) state.SkipWithError("play did not start");
+        }
+        for (auto _ : state) {
+            const uint64_t f = session.Frame();
+            while (running && session.Frame() == f) running = MessageLoopStep(&exitCode);
+        }
+        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["share_of_16.7ms_pct"] = benchmark::Counter(
+            static_cast<double>(state.iterations()) * 0.0167 / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        host::PostMessage(WM_CLOSE);
+        for (int i = 0; running && i < 10000; ++i) running = MessageLoopStep(&exitCode);
+    }
+    fs::current_path(old);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(PlayedFrame, d3d32, Mode{1, 32})->Unit(benchmark::kMillisecond)->Iterations(1500);
+BENCHMARK_CAPTURE(PlayedFrame, ddraw8, Mode{0, 8})->Unit(benchmark::kMillisecond)->Iterations(1500);
+BENCHMARK_MAIN();
