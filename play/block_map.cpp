@@ -67,7 +67,9 @@ int PlayScene::CellIndex(int column, int row) const {
 }
 
 int PlayScene::ProbeEdge(const Character* a, int x0, int y0, int x1, int y1) const {
-    const int n = a->m_Def.m_nScale + 1;
+    // A scale byte below 1 (an item can set one) probes as 1, as the bottom
+    // probe does: with no points the actor would pass through every block.
+    const int n = (a->m_Def.m_nScale < 1 ? 1 : a->m_Def.m_nScale) + 1;
     int best = 0, bestHit = -1;
     if (x0 == x1) {
         const int column = Shr(x0, 5);
