@@ -39,6 +39,15 @@ public:
     int DoActions(Player* player, ShotList* shots);
     void Draw(SD* target, int still);
     int DrawDead(SD* target, int still);
+    void StartAnimation(const ActionRecord* rec);
+    void PlaySoundIfNear(const Player* player, int code, int mode) const;
+
+    // Movement helpers of the movers (and of the shots' aiming).
+    static void WalkTurn(double speed, int mode, Enemy* c, Player* player);
+    static int LookAheadY(double speed, Enemy* c, Player* player);
+    static int Homing(GameObject* actor, GameObject* target, double v, int comp, int noFlee, int follow);
+    static void FaceTarget(GameObject* actor, const GameObject* target, double v);
+    static void MoveInView(Enemy* c, Player* player, double v);
 
     int32_t m_bState = 0;
     Item m_Item;
@@ -68,3 +77,13 @@ extern CharacterList* g_lpCharacterList;
 
 // Finds a character of the list by serial (null when gone).
 Enemy* FindCharacter(int serial);
+
+// Decrements *n; at 0 or below stores 0 and answers 1.
+int CountDown(int32_t* n);
+
+// Movers by movement type 0-11 (a character's byte 12).
+using EnemyMoveFn = void (*)(Enemy* c, Player* player);
+extern const EnemyMoveFn g_EnemyMoveTable[12];
+// Action handlers by action kind 0-11; 1 when the character's life ran out.
+using EnemyActionFn = int (*)(Enemy* c, ActionRecord* rec, Player* player, ShotList* shots);
+extern const EnemyActionFn g_EnemyActionTable[12];

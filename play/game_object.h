@@ -60,6 +60,8 @@ public:
     int IsOnScreenAxis(int skipX, int skipY) const;
     int IsInStage(int whole) const;
     int HitBlockCorners() const;
+    // The corner-cell test of the solid push-out (defined with the solids).
+    int HitBlockCorners2() const;
     int IsInReach(const GameObject* other, int reachL, int reachR, int type) const;
     // Push speeds for a power byte p along (dx, dy); p 0 leaves them as they are.
     static void LaunchSpeed(double* outX, double* outY, int p, double dx, double dy);
