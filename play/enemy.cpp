@@ -21,6 +21,7 @@ CharacterList* g_lpCharacterList = nullptr;
 void DestroyCharacterList() {
     delete g_lpCharacterList;
     g_lpCharacterList = nullptr;
+    if (g_lpPlayScene) g_lpPlayScene->CharactersChanged();
 }
 
 namespace {

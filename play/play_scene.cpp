@@ -187,6 +187,7 @@ int PlayScene::CountDownTime(int delta) {
 void PlayScene::ClearActors(int bFreeTexts) {
     g_BlockMap.clear();
     if (g_lpCharacterList) g_lpCharacterList->clear();
+    CharactersChanged();
     g_Items.clear();
     g_ReplayNow.m_Words.clear();
     g_ReplayNow.m_nCursor = 0;
@@ -414,6 +415,7 @@ void PlayScene::RemoveShotFromTeam(const Shot* s) {
 
 CharacterList::iterator PlayScene::RemoveCharacter(CharacterList::iterator it) {
     RemoveFromTeam(&*it);
+    CharactersChanged();
     return g_lpCharacterList->erase(it);
 }
 

@@ -163,6 +163,11 @@ public:
     int OnAnySolid(const Character* a) const;
     int SolidCorners(const Character* a, const DRect& entry) const;
     int RideSolid(Character* a, CharacterList* list);
+    // The characters of the list whose solid byte is 1, in list order: the
+    // solid tests walk these instead of the whole list. Every change to the
+    // character list marks it stale (and each sub-step starts afresh).
+    const std::vector<const Enemy*>& SolidCandidates() const;
+    void CharactersChanged() { m_bSolidsStale = 1; }
 
     // ---- team hits and item touching ----
     int HitTeams(Player* p, CharacterList* list);
@@ -220,6 +225,10 @@ public:
     std::vector<std::list<Shot*>> m_TeamShots;
     // A failed set-up draws nothing until the window closes.
     int32_t m_bSetupFailed = 0;
+    mutable std::vector<const Enemy*> m_Solids;
+    mutable int32_t m_bSolidsStale = 1;
+    mutable const CharacterList* m_pSolidsOf = nullptr; // the list and its size the cache was made from
+    mutable size_t m_nSolidsOfSize = 0;
 };
 
 extern PlayScene* g_lpPlayScene;

@@ -155,6 +155,7 @@ void PlayScene::PlayStep() {
 bool PlayScene::SubStep(int k) {
     CharacterList& list = Characters();
     m_nSubStep = k;
+    CharactersChanged();
 
     // The input word: played back in replay mode, recorded otherwise.
     if (g_nGameMode == GAMEMODE_REPLAY) {

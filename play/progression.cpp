@@ -151,6 +151,7 @@ void PlayScene::TrimActorLists(ShotList* playerShots, CharacterList* charas, Sho
         while (charas->size() > cap) {
             RemoveFromTeam(&charas->back());
             charas->pop_back();
+            CharactersChanged();
         }
     if (sceneShots)
         while (sceneShots->size() > cap) {

@@ -60,12 +60,36 @@ CharacterList* Solids(CharacterList* list) { return list ? list : g_lpCharacterL
 // The 1/N thresholds of the on-foot push (a stage without sub-steps gives 0).
 double PerSubStep(double v) { return play::SafeDiv(v, g_StageHeader.m_dSubSteps); }
 
+// The solid candidates of a list: the scene's cache for the global list.
+const std::vector<const Enemy*>& CandidatesOf(const PlayScene* scene, const CharacterList* list) {
+    if (!list || list == g_lpCharacterList) return scene->SolidCandidates();
+    static std::vector<const Enemy*> other;
+    other.clear();
+    for (const Enemy& e : *list)
+        if (e.m_Def.m_bSolid == 1) other.push_back(&e);
+    return other;
+}
+
 } // namespace
 
 // The four corner cells as the edge cells were last computed: every position
 // fix recomputes them, so a back-off step sees the cell it left; a copy whose
 // y was changed without a fix still tests the actor's present corners.
 int GameObject::HitBlockCorners2() const { return HitBlockCorners(); }
+
+const std::vector<const Enemy*>& PlayScene::SolidCandidates() const {
+    const size_t size = g_lpCharacterList ? g_lpCharacterList->size() : 0;
+    if (m_bSolidsStale || m_pSolidsOf != g_lpCharacterList || m_nSolidsOfSize != size) {
+        m_Solids.clear();
+        if (g_lpCharacterList)
+            for (const Enemy& e : *g_lpCharacterList)
+                if (e.m_Def.m_bSolid == 1) m_Solids.push_back(&e);
+        m_bSolidsStale = 0;
+        m_pSolidsOf = g_lpCharacterList;
+        m_nSolidsOfSize = size;
+    }
+    return m_Solids;
+}
 
 int PlayScene::IsSolidFor(const GameObject* a, const Enemy& s) const {
     return s.m_Def.m_bSolid == 1 && !s.m_bFinished && IsSwitchOn(s.m_dwSwitchMask) && s.m_nSerial != a->m_nSerial;
@@ -75,14 +99,19 @@ int PlayScene::OverlapSolid(const Character* a, const CharacterList* list, int i
     (void)list; // the global list is walked
     if (PassesBlocks(a) || !g_lpCharacterList) return 0;
     const DRect box = BoxOf(*a);
-    for (const Enemy& s : *g_lpCharacterList)
-        if (s.m_nSerial != ignoreSerial && IsSolidFor(a, s) && box.IsOverlap(BoxOf(s))) return 1;
+    for (const Enemy* s : SolidCandidates())
+        if (s->m_nSerial != ignoreSerial && IsSolidFor(a, *s) && box.IsOverlap(BoxOf(*s))) return 1;
     return 0;
 }
 
 int PlayScene::OverlapSolidList(const Character* a, const CharacterList* list) const {
     if (PassesBlocks(a) || !list) return 0;
     const DRect box = BoxOf(*a);
+    if (list == g_lpCharacterList) {
+        for (const Enemy* s : SolidCandidates())
+            if (IsSolidFor(a, *s) && box.IsOverlap(BoxOf(*s))) return 1;
+        return 0;
+    }
     for (const Enemy& s : *list)
         if (IsSolidFor(a, s) && box.IsOverlap(BoxOf(s))) return 1;
     return 0;
@@ -95,7 +124,8 @@ void PlayScene::PushOutOfSolids(Character* a, CharacterList* list, int axis) {
     const double w = a->m_nBodyW;
     const double h = a->m_nBodyH;
     Target lo, hi; // left/top and right/bottom targets
-    for (Enemy& s : *solids) {
+    for (const Enemy* sp : CandidatesOf(this, solids)) {
+        const Enemy& s = *sp;
         if (!IsSolidFor(a, s)) continue;
         const DRect sb = BoxOf(s);
         const Penetration p = PenOf(box, sb);
@@ -144,7 +174,8 @@ int PlayScene::PushBySolids(Character* a, CharacterList* list) {
     const DRect box = BoxOf(*a);
 
     if (a->m_bFly) {
-        for (Enemy& s : *solids) {
+        for (const Enemy* sp : CandidatesOf(this, solids)) {
+            const Enemy& s = *sp;
             if (!IsSolidFor(a, s)) continue;
             const DRect sb = BoxOf(s);
             if (!box.IsOverlap(sb)) continue;
@@ -250,7 +281,8 @@ int PlayScene::PushBySolids(Character* a, CharacterList* list) {
         B.TakeMin(sb.x0 - w - 0.5, s.m_dVX, s.m_nSerial);
     };
 
-    for (Enemy& s : *solids) {
+    for (const Enemy* sp : CandidatesOf(this, solids)) {
+        const Enemy& s = *sp;
         if (!IsSolidFor(a, s)) continue;
         const DRect sb = BoxOf(s);
         if (!box.IsOverlap(sb)) continue;
@@ -291,7 +323,8 @@ int PlayScene::PushBySolids(Character* a, CharacterList* list) {
 
     // The first solid over the upper half pushes the actor below it.
     auto pushBelow = [&](bool markFalling) {
-        for (Enemy& s : *solids) {
+        for (const Enemy* sp : CandidatesOf(this, solids)) {
+            const Enemy& s = *sp;
             if (!IsSolidFor(a, s) || !U.IsOverlap(BoxOf(s))) continue;
             if (markFalling && s.m_dVY > 0) a->m_bContactT = 1;
             a->m_dAY = 0;
@@ -420,16 +453,16 @@ int PlayScene::PushBySolids(Character* a, CharacterList* list) {
 int PlayScene::OnRiddenSolid(const Character* a) const {
     if (!g_lpCharacterList) return 0;
     const DRect feet{a->m_dX, a->m_dBottom, a->m_dRight, a->m_dBottom + 5};
-    for (const Enemy& s : *g_lpCharacterList)
-        if (s.m_nSerial == a->m_nRideSerial && IsSolidFor(a, s) && feet.IsOverlap(BoxOf(s))) return 1;
+    for (const Enemy* s : SolidCandidates())
+        if (s->m_nSerial == a->m_nRideSerial && IsSolidFor(a, *s) && feet.IsOverlap(BoxOf(*s))) return 1;
     return 0;
 }
 
 int PlayScene::OnAnySolid(const Character* a) const {
     if (!g_lpCharacterList) return 0;
     const DRect feet{a->m_dX, a->m_dBottom, a->m_dRight, a->m_dBottom + 5};
-    for (const Enemy& s : *g_lpCharacterList)
-        if (IsSolidFor(a, s) && feet.IsOverlap(BoxOf(s))) return 1;
+    for (const Enemy* s : SolidCandidates())
+        if (IsSolidFor(a, *s) && feet.IsOverlap(BoxOf(*s))) return 1;
     return 0;
 }
 
@@ -441,9 +474,9 @@ int PlayScene::SolidCorners(const Character* a, const DRect& entry) const {
         {entry.x0, entry.y0}, {entry.x1, entry.y0}, {entry.x0, entry.y1 - 1}, {entry.x1, entry.y1 - 1}};
     for (int k = 0; k < 4; ++k) {
         bool inside = false;
-        for (const Enemy& s : *g_lpCharacterList) {
-            if (!IsSolidFor(a, s)) continue;
-            const DRect sb = BoxOf(s);
+        for (const Enemy* s : SolidCandidates()) {
+            if (!IsSolidFor(a, *s)) continue;
+            const DRect sb = BoxOf(*s);
             if (Contains(sb, now[k][0], now[k][1]) || Contains(sb, then[k][0], then[k][1])) {
                 inside = true;
                 break;

@@ -188,6 +188,7 @@ void PlayScene::SetStage(StageHeader* header, std::vector<StageCell>* cells, Cha
 
     delete *list;
     *list = new CharacterList();
+    CharactersChanged();
     CharacterList* charas = *list;
     items->clear();
 
@@ -297,6 +298,7 @@ void PlayScene::SpawnCellCharacters(CharacterList* list, int column, int row, in
         e.SetParameter(*serial, &work, item);
         e.SetPos(column, row, 1);
         list->push_back(e);
+        CharactersChanged();
         Enemy& c = list->back();
         c.SetSpeed();
         c.CreateTimedList();
@@ -350,6 +352,7 @@ void PlayScene::SpawnCharacter(CharacterList* list, double x, double y, int pen,
         e.FixX();
         e.FixY();
         list->push_back(e);
+        CharactersChanged();
         Enemy& c = list->back();
         c.SetSpeed();
         c.CreateTimedList();
@@ -357,6 +360,7 @@ void PlayScene::SpawnCharacter(CharacterList* list, double x, double y, int pen,
         c.CalcScreenRect();
         if (IsBlocked(&c)) {
             list->pop_back();
+            CharactersChanged();
             continue;
         }
         TeamCharas(this, c.m_nTeam).push_back(&c);

@@ -13,6 +13,7 @@
 #include "app/game.h"
 #include "app/links.h"
 #include "host/core/headless.h"
+#include "play/enemy.h"
 #include "play/play_scene.h"
 #include "stage/model.h"
 #include "stage/stage_file.h"
@@ -83,12 +84,61 @@ void WriteStage(const char* path) {
     SaveStageFile(&header, &map, &pens, &b, &c, &i, nullptr, path);
 }
 
-void PlayedFrame(benchmark::State& state, Mode mode) {
+// 512 x 30 with 1,000 characters of mixed movement types, all running
+// (group "all"): walkers, to-and-fro walkers, straight and circling fliers,
+// homing fliers; the player is invulnerable, so body contact goes on.
+void WriteCrowdStage(const char* path) {
+    StageHeader header{};
+    std::vector<StageCell> map, undo, pens;
+    NameTable b{}, c{}, i{};
+    MakeDefaultPalette(&pens, &b, &c, &i);
+    g_PartsTable = pens;
+    NewStage(&header, &map, &undo);
+    SetStageWidthWith(&header, &map, 512, &undo, pens);
+    SetStageHeight(&header, &map, 30, &undo);
+    const int w = header.m_nWidth, h = header.m_nHeight;
+    auto at = [&](int x, int y) -> StageCell& { return map[static_cast<size_t>(y) * w + x]; };
+    for (int x = 0; x < w; ++x) {
+        at(x, h - 1).m_Block = pens[1].m_Block;
+        if (x % 16 < 10) at(x, h - 9).m_Block = pens[1].m_Block; // a second floor with gaps
+    }
+    int sx = 0, sy = 0;
+    FindStartPos(&header, &map, &sx, &sy);
+    at(sx, sy).m_Chara.m_nLife = 255;
+    static const int8_t kMoves[5][2] = {{1, 0}, {3, 0}, {2, 2}, {8, 1}, {10, 1}}; // movement type, flight
+    int placed = 0;
+    for (int y = 1; y < h - 1 && placed < 1000; ++y) {
+        for (int x = 6; x < w - 1 && placed < 1000; x += 3) {
+            if (y == h - 9) continue;
+            StageCell& cell = at(x, y);
+            if (cell.m_Block.m_nBlockNo || cell.m_Chara.m_nKind) continue;
+            const int k = placed % 5;
+            cell.m_Chara = pens[2 + placed % 40].m_Chara;
+            cell.m_Chara.m_nGroup = 126;
+            cell.m_Chara.m_nTerritory = 0;
+            cell.m_Chara.m_nMoveType = kMoves[k][0];
+            cell.m_Chara.m_nFlight = kMoves[k][1];
+            cell.m_Chara.m_nSpeed = static_cast<int8_t>(1 + placed % 2);
+            cell.m_Chara.m_nMoveRange = 3;
+            cell.m_Chara.m_nTeam = 1;
+            cell.m_Chara.m_nLife = 3;
+            cell.m_Chara.m_nDamage = 0;
+            cell.m_Chara.m_nCloneCount = 0;
+            ++placed;
+        }
+    }
+    SaveStageFile(&header, &map, &pens, &b, &c, &i, nullptr, path);
+}
+
+void PlayedFrame(benchmark::State& state, Mode mode, bool crowd) {
     const fs::path old = fs::current_path();
     const fs::path dir = MakeFolder(mode);
     fs::current_path(dir);
     fs::create_directories("user_data/stg7");
-    WriteStage("user_data\\stg7\\bench.stg7k421");
+    if (crowd)
+        WriteCrowdStage("user_data\\stg7\\bench.stg7k421");
+    else
+        WriteStage("user_data\\stg7\\bench.stg7k421");
     {
         host::headless::Script script;
         script.Hold(VK_RIGHT, 1, host::headless::kForever);
@@ -121,6 +171,7 @@ void PlayedFrame(benchmark::State& state, Mode mode) {
             const uint64_t f = session.Frame();
             while (running && session.Frame() == f) running = MessageLoopStep(&exitCode);
         }
+        state.counters["characters_left"] = g_lpCharacterList ? static_cast<double>(g_lpCharacterList->size()) : 0;
         state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -136,6 +187,8 @@ void PlayedFrame(benchmark::State& state, Mode mode) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(PlayedFrame, d3d32, Mode{1, 32})->Unit(benchmark::kMillisecond)->Iterations(1500);
-BENCHMARK_CAPTURE(PlayedFrame, ddraw8, Mode{0, 8})->Unit(benchmark::kMillisecond)->Iterations(1500);
+BENCHMARK_CAPTURE(PlayedFrame, d3d32, Mode{1, 32}, false)->Unit(benchmark::kMillisecond)->Iterations(1500);
+BENCHMARK_CAPTURE(PlayedFrame, ddraw8, Mode{0, 8}, false)->Unit(benchmark::kMillisecond)->Iterations(1500);
+BENCHMARK_CAPTURE(PlayedFrame, d3d32_1000_characters, Mode{1, 32}, true)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK_CAPTURE(PlayedFrame, ddraw8_1000_characters, Mode{0, 8}, true)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK_MAIN();
