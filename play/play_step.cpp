@@ -323,6 +323,7 @@ uint64_t PlayStateHash() {
         h.Box(c);
         h.Int(c.m_nLife);
         h.Int(c.m_bFinished);
+        h.Int(c.m_nFacing);
     }
     for (const Item& it : g_Items) {
         h.Real(it.m_dX);
