@@ -76,9 +76,6 @@ int CharaSheet(int image, int facing) {
     return sheet;
 }
 
-// Action handlers come with the action kinds; until then every kind does nothing.
-int EnemyActNone(Enemy*, ActionRecord*, Player*, ShotList*) { return 0; }
-
 // A table entry by a kind byte from the stage; out of range gives null and
 // one debug-log line per table.
 template <class Fn, size_t N>
@@ -98,11 +95,6 @@ bool g_bMoveTypeLogged = false;
 bool g_bActionKindLogged = false;
 
 } // namespace
-
-const EnemyActionFn g_EnemyActionTable[12] = {
-    EnemyActNone, EnemyActNone, EnemyActNone, EnemyActNone, EnemyActNone, EnemyActNone,
-    EnemyActNone, EnemyActNone, EnemyActNone, EnemyActNone, EnemyActNone, EnemyActNone,
-};
 
 Enemy* FindCharacter(int serial) {
     if (!g_lpCharacterList) return nullptr;

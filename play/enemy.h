@@ -48,6 +48,8 @@ public:
     static int Homing(GameObject* actor, GameObject* target, double v, int comp, int noFlee, int follow);
     static void FaceTarget(GameObject* actor, const GameObject* target, double v);
     static void MoveInView(Enemy* c, Player* player, double v);
+    // A jump at speed v when not falling, bumped or knocked back.
+    static void Jump(Enemy* c, double v);
 
     int32_t m_bState = 0;
     Item m_Item;

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "app/links.h"
+#include "play/emitters.h"
 #include "play/play_math.h"
 #include "play/play_scene.h"
 #include "play/player.h"
@@ -37,7 +38,7 @@ int PlayerActShot(Player* p, ActionRecord* r, InputState*) {
         if (OnUseStep(r)) {
             StartActionPose(p, r, PLAYER_SHOT);
             PlayActionSound(r->page.m_nGraphic);
-            // emission comes with shots
+            EmitShots(p->m_pShotList.get(), p, r, nullptr);
         }
         r->nRemain -= 1;
     }
@@ -49,7 +50,7 @@ int PlayerActCharaSummon(Player* p, ActionRecord* r, InputState*) {
         if (OnUseStep(r)) {
             StartActionPose(p, r, PLAYER_SHOT);
             PlayActionSound(0);
-            // emission comes with shots
+            EmitCharacters(p, r, nullptr);
         }
         r->nRemain -= 1;
     }
@@ -61,7 +62,7 @@ int PlayerActItemSummon(Player* p, ActionRecord* r, InputState*) {
         if (OnUseStep(r)) {
             StartActionPose(p, r, PLAYER_SHOT);
             PlayActionSound(0);
-            // emission comes with shots
+            EmitItems(p, r, nullptr);
         }
         r->nRemain -= 1;
     }

@@ -50,3 +50,16 @@ public:
 };
 
 using ShotList = std::list<Shot>;
+
+// Movers of free shots, one call per logic sub-step (the target is the player).
+using ShotMoveFn = void (*)(Shot* shot, GameObject* target);
+constexpr int SHOT_MOVE_COUNT = 5;
+// By movement type (record byte 4): straight, aim, wave up, wave down, fall.
+extern const ShotMoveFn g_ShotMoveTable[SHOT_MOVE_COUNT];
+void ShotMoveNone(Shot* shot, GameObject* target);
+void ShotMoveAimHero(Shot* shot, GameObject* target);
+void ShotMoveWaveUp(Shot* shot, GameObject* target);
+void ShotMoveWaveDown(Shot* shot, GameObject* target);
+void ShotMoveFall(Shot* shot, GameObject* target);
+// Keeps an attached shot beside its owner.
+void ShotMoveAttached(Shot* shot, GameObject* owner);

@@ -238,15 +238,13 @@ TEST_F(EnemyTest, FirstCycleRuleOfWindingUpKinds) {
     }
 }
 
-// Runs DoActions for one sub-step with the shot handler's count-down of the
-// remaining time (the handlers themselves come later); answers whether this
-// step was the first effect of its cycle (nRemain at the use length).
+// Runs DoActions for one sub-step (the shot handler counts the remaining
+// time down); answers whether this step was the first effect of its cycle
+// (nRemain at the use length before the handler's count).
 bool StepWithShotCount(Enemy& e) {
     e.DoActions(&g_Player, nullptr);
-    ActionRecord& r = e.m_lpActions->front();
-    const bool effect = r.nRemain > 0 && r.nRemain == r.nUseLen;
-    if (r.nRemain > 0) r.nRemain -= 1;
-    return effect;
+    const ActionRecord& r = e.m_lpActions->front();
+    return r.nUseLen > 0 && r.nRemain == r.nUseLen - 1;
 }
 
 TEST_F(EnemyTest, ActionCycleMachineOfAShotPage) {
