@@ -130,13 +130,69 @@ void WriteCrowdStage(const char* path) {
     SaveStageFile(&header, &map, &pens, &b, &c, &i, nullptr, path);
 }
 
-void PlayedFrame(benchmark::State& state, Mode mode, bool crowd) {
+// 512 x 30 with 300 characters that stand in the air and shoot rings of four
+// shots every second (2.8 s of flight each), about 2,000 shots in flight;
+// the player is invulnerable and the shots harmless, so all keep going.
+void WriteShootingStage(const char* path) {
+    StageHeader header{};
+    std::vector<StageCell> map, undo, pens;
+    NameTable b{}, c{}, i{};
+    MakeDefaultPalette(&pens, &b, &c, &i);
+    g_PartsTable = pens;
+    NewStage(&header, &map, &undo);
+    SetStageWidthWith(&header, &map, 512, &undo, pens);
+    SetStageHeight(&header, &map, 30, &undo);
+    const int w = header.m_nWidth, h = header.m_nHeight;
+    auto at = [&](int x, int y) -> StageCell& { return map[static_cast<size_t>(y) * w + x]; };
+    for (int x = 0; x < w; ++x) at(x, h - 1).m_Block = pens[1].m_Block;
+    int sx = 0, sy = 0;
+    FindStartPos(&header, &map, &sx, &sy);
+    at(sx, sy).m_Chara.m_nLife = 255;
+    int placed = 0;
+    for (int y = 2; y < h - 3 && placed < 300; y += 3) {
+        for (int x = 4; x < w - 1 && placed < 300; x += 6) {
+            StageCell& cell = at(x, y);
+            if (cell.m_Block.m_nBlockNo || cell.m_Chara.m_nKind) continue;
+            cell.m_Chara = pens[2 + placed % 40].m_Chara;
+            cell.m_Chara.m_nGroup = 126;
+            cell.m_Chara.m_nTerritory = 0;
+            cell.m_Chara.m_nMoveType = 0;
+            cell.m_Chara.m_nFlight = 1;
+            cell.m_Chara.m_nTeam = 1;
+            cell.m_Chara.m_nLife = 255;
+            cell.m_Chara.m_nDamage = 0;
+            cell.m_Chara.m_nCloneCount = 0;
+            ActionPage& pg = cell.m_Chara.m_Pages[0];
+            pg = ActionPage{};
+            pg.m_nKind = 1;            // shot
+            pg.m_nTiming = static_cast<int8_t>(placed % 10);
+            pg.m_nInterval = 10;       // every 60 frames
+            pg.m_nUseTime = 1;
+            pg.m_nGraphic = static_cast<int8_t>(placed % 27);
+            pg.m_nScale = 1;
+            pg.m_nPierceBlock = 1;
+            pg.m_nSpeed = 2;
+            pg.m_nCount = 4;
+            pg.m_nFormation = 4;       // a ring bursting out
+            pg.m_nTeam = -1;
+            pg.m_nDistance = 22;       // 336 px of flight
+            ++placed;
+        }
+    }
+    SaveStageFile(&header, &map, &pens, &b, &c, &i, nullptr, path);
+}
+
+enum class Load { Walk, Crowd, Shooting };
+
+void PlayedFrame(benchmark::State& state, Mode mode, Load load) {
     const fs::path old = fs::current_path();
     const fs::path dir = MakeFolder(mode);
     fs::current_path(dir);
     fs::create_directories("user_data/stg7");
-    if (crowd)
+    if (load == Load::Crowd)
         WriteCrowdStage("user_data\\stg7\\bench.stg7k421");
+    else if (load == Load::Shooting)
+        WriteShootingStage("user_data\\stg7\\bench.stg7k421");
     else
         WriteStage("user_data\\stg7\\bench.stg7k421");
     {
@@ -171,6 +227,7 @@ void PlayedFrame(benchmark::State& state, Mode mode, bool crowd) {
             const uint64_t f = session.Frame();
             while (running && session.Frame() == f) running = MessageLoopStep(&exitCode);
         }
+        state.counters["shots_in_flight"] = g_lpPlayScene ? static_cast<double>(g_lpPlayScene->m_ShotList.size()) : 0;
         state.counters["characters_left"] = g_lpCharacterList ? static_cast<double>(g_lpCharacterList->size()) : 0;
         state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
@@ -187,8 +244,10 @@ void PlayedFrame(benchmark::State& state, Mode mode, bool crowd) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(PlayedFrame, d3d32, Mode{1, 32}, false)->Unit(benchmark::kMillisecond)->Iterations(1500);
-BENCHMARK_CAPTURE(PlayedFrame, ddraw8, Mode{0, 8}, false)->Unit(benchmark::kMillisecond)->Iterations(1500);
-BENCHMARK_CAPTURE(PlayedFrame, d3d32_1000_characters, Mode{1, 32}, true)->Unit(benchmark::kMillisecond)->Iterations(600);
-BENCHMARK_CAPTURE(PlayedFrame, ddraw8_1000_characters, Mode{0, 8}, true)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK_CAPTURE(PlayedFrame, d3d32, Mode{1, 32}, Load::Walk)->Unit(benchmark::kMillisecond)->Iterations(1500);
+BENCHMARK_CAPTURE(PlayedFrame, ddraw8, Mode{0, 8}, Load::Walk)->Unit(benchmark::kMillisecond)->Iterations(1500);
+BENCHMARK_CAPTURE(PlayedFrame, d3d32_1000_characters, Mode{1, 32}, Load::Crowd)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK_CAPTURE(PlayedFrame, ddraw8_1000_characters, Mode{0, 8}, Load::Crowd)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK_CAPTURE(PlayedFrame, d3d32_300_shooters, Mode{1, 32}, Load::Shooting)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK_CAPTURE(PlayedFrame, ddraw8_300_shooters, Mode{0, 8}, Load::Shooting)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK_MAIN();
