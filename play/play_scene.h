@@ -164,8 +164,10 @@ public:
     int SolidCorners(const Character* a, const DRect& entry) const;
     int RideSolid(Character* a, CharacterList* list);
     // The characters of the list whose solid byte is 1, in list order: the
-    // solid tests walk these instead of the whole list. Every change to the
-    // character list marks it stale (and each sub-step starts afresh).
+    // solid tests walk these instead of the whole list. The list is kept only
+    // inside a logic sub-step, where every change to the character list marks
+    // it stale; outside one (set-up, drawing, callers of their own) it is made
+    // afresh at each call.
     const std::vector<const Enemy*>& SolidCandidates() const;
     void CharactersChanged() { m_bSolidsStale = 1; }
 
@@ -227,6 +229,7 @@ public:
     int32_t m_bSetupFailed = 0;
     mutable std::vector<const Enemy*> m_Solids;
     mutable int32_t m_bSolidsStale = 1;
+    int32_t m_bInSubStep = 0;
     mutable const CharacterList* m_pSolidsOf = nullptr; // the list and its size the cache was made from
     mutable size_t m_nSolidsOfSize = 0;
 };

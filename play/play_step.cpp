@@ -155,7 +155,15 @@ void PlayScene::PlayStep() {
 bool PlayScene::SubStep(int k) {
     CharacterList& list = Characters();
     m_nSubStep = k;
-    CharactersChanged();
+    // The solid list is kept for the length of the sub-step.
+    struct InSubStep {
+        PlayScene* s;
+        explicit InSubStep(PlayScene* p) : s(p) {
+            s->CharactersChanged();
+            s->m_bInSubStep = 1;
+        }
+        ~InSubStep() { s->m_bInSubStep = 0; }
+    } inSubStep(this);
 
     // The input word: played back in replay mode, recorded otherwise.
     if (g_nGameMode == GAMEMODE_REPLAY) {

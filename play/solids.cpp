@@ -79,7 +79,7 @@ int GameObject::HitBlockCorners2() const { return HitBlockCorners(); }
 
 const std::vector<const Enemy*>& PlayScene::SolidCandidates() const {
     const size_t size = g_lpCharacterList ? g_lpCharacterList->size() : 0;
-    if (m_bSolidsStale || m_pSolidsOf != g_lpCharacterList || m_nSolidsOfSize != size) {
+    if (!m_bInSubStep || m_bSolidsStale || m_pSolidsOf != g_lpCharacterList || m_nSolidsOfSize != size) {
         m_Solids.clear();
         if (g_lpCharacterList)
             for (const Enemy& e : *g_lpCharacterList)
