@@ -15,6 +15,7 @@
 #include "play/play_scene.h"
 #include "play/player.h"
 #include "stage/model.h"
+#include "tests/play/scene_fixture.h"
 
 namespace {
 
@@ -32,26 +33,7 @@ protected:
         scene_ = std::make_unique<PlayScene>();
         g_lpPlayScene = scene_.get();
         scene_->m_nFps = 60;
-        ScrollAxis& x = scene_->m_ScrollX;
-        x.nAxis = 0;
-        x.nView = 640;
-        x.nPad = 16;
-        x.nPaddedPx = 2048;
-        x.nPaddedCells = 64;
-        x.nPaddedShift = 6;
-        x.nStageMin = x.nMin = 512;
-        x.nStageMax = x.nMax = 1536;
-        x.dPos = 512;
-        ScrollAxis& y = scene_->m_ScrollY;
-        y.nAxis = 1;
-        y.nView = 480;
-        y.nPad = 10;
-        y.nPaddedPx = 1120;
-        y.nPaddedCells = 35;
-        y.nStageMin = y.nMin = 320;
-        y.nStageMax = y.nMax = 800;
-        y.dPos = 320;
-        g_BlockMap.assign(64 * 35, BlockDef{});
+        playtest::SetUpSmallStage(scene_.get());
         savedIni_ = g_SystemIni;
         g_sounds.clear();
         SetSoundObserver(&RecordSound);

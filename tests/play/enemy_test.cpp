@@ -12,6 +12,7 @@
 #include "play/play_math.h"
 #include "play/play_scene.h"
 #include "stage/model.h"
+#include "tests/play/scene_fixture.h"
 
 namespace {
 
@@ -24,26 +25,7 @@ protected:
         SetHitLevel(&g_StageHeader, 2);
         scene_ = std::make_unique<PlayScene>();
         g_lpPlayScene = scene_.get();
-        ScrollAxis& x = scene_->m_ScrollX;
-        x.nAxis = 0;
-        x.nView = 640;
-        x.nPad = 16;
-        x.nPaddedPx = 2048;
-        x.nPaddedCells = 64;
-        x.nPaddedShift = 6;
-        x.nStageMin = x.nMin = 512;
-        x.nStageMax = x.nMax = 1536;
-        x.dPos = 512;
-        ScrollAxis& y = scene_->m_ScrollY;
-        y.nAxis = 1;
-        y.nView = 480;
-        y.nPad = 10;
-        y.nPaddedPx = 1120;
-        y.nPaddedCells = 35;
-        y.nStageMin = y.nMin = 320;
-        y.nStageMax = y.nMax = 800;
-        y.dPos = 320;
-        g_BlockMap.assign(64 * 35, BlockDef{});
+        playtest::SetUpSmallStage(scene_.get());
         savedIni_ = g_SystemIni;
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include "play/player.h"
 #include "play/shot.h"
 #include "stage/model.h"
+#include "tests/play/scene_fixture.h"
 
 namespace {
 
@@ -33,26 +34,7 @@ protected:
         g_nFrameRate = 60;
         scene_ = std::make_unique<PlayScene>();
         g_lpPlayScene = scene_.get();
-        ScrollAxis& x = scene_->m_ScrollX;
-        x.nAxis = 0;
-        x.nView = 640;
-        x.nPad = 16;
-        x.nPaddedPx = 2048;
-        x.nPaddedCells = 64;
-        x.nPaddedShift = 6;
-        x.nStageMin = x.nMin = 512;
-        x.nStageMax = x.nMax = 1536;
-        x.dPos = 512;
-        ScrollAxis& y = scene_->m_ScrollY;
-        y.nAxis = 1;
-        y.nView = 480;
-        y.nPad = 10;
-        y.nPaddedPx = 1120;
-        y.nPaddedCells = 35;
-        y.nStageMin = y.nMin = 320;
-        y.nStageMax = y.nMax = 800;
-        y.dPos = 320;
-        g_BlockMap.assign(64 * 35, BlockDef{});
+        playtest::SetUpSmallStage(scene_.get());
         scene_->m_TeamCharas.assign(TEAM_COUNT, {});
         scene_->m_TeamShots.assign(TEAM_COUNT, {});
     }
