@@ -634,6 +634,44 @@ TEST_F(Actors, LifeCostAndErrorSound) {
     EXPECT_EQ(r.nRemain, 6 * N - 1);
 }
 
+// With too little life a held button sounds the error once per throttle
+// period: the sound plays when the counter exceeds 60 x N, then counts again
+// from 0, so the period is 60 x N + 1 action passes.
+TEST_F(Actors, ErrorSoundPeriodIsSixtyTimesNPlusOnePasses) {
+    CharaDef def = StartDef();
+    def.m_Pages[0] = Page(10, 1, 1, 0, 3);
+    Player p;
+    p.StartStage(0, &def);
+    p.m_nLife = 3;
+    p.m_nSoundTimer = 60 * N + 1;
+    g_Input.wButton = INPUT_BUTTON1;
+    for (int pass = 1; pass <= 2 * (60 * N + 1) + 1; ++pass) {
+        p.DoActions(&g_Input);
+        const int expected = 1 + (pass - 1) / (60 * N + 1);
+        ASSERT_EQ(CountSound(SOUND_ERROR), expected) << "pass " << pass;
+    }
+    EXPECT_EQ(p.m_nLife, 3);
+}
+
+// A transparency page hides the player for its use time, with one sound.
+TEST_F(Actors, TransparencyLastsItsUseTime) {
+    CharaDef def = StartDef();
+    def.m_Pages[0] = Page(9, 1, 1);
+    Player p;
+    p.StartStage(0, &def);
+    g_Input.wButton = INPUT_BUTTON1;
+    p.DoActions(&g_Input);
+    g_Input.wButton = 0;
+    EXPECT_EQ(p.m_bActTransparent, 1);
+    for (int k = 1; k < 6 * N; ++k) {
+        p.DoActions(&g_Input);
+        ASSERT_EQ(p.m_bActTransparent, 1) << k;
+    }
+    p.DoActions(&g_Input);
+    EXPECT_EQ(p.m_bActTransparent, 0);
+    EXPECT_EQ(CountSound(SOUND_INVISIBLE), 1);
+}
+
 TEST_F(Actors, ActionKeysOffSilencesLaterRecords) {
     CharaDef def = StartDef();
     def.m_Pages[0] = Page(10, 2, 1);
