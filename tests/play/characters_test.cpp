@@ -464,28 +464,12 @@ TEST_F(CrowdReplay, TwoHundredCharactersReplayFrameByFrame) {
         EXPECT_GT(Scene().m_nCollected, 0);
         ASSERT_EQ(g_ReplayNow.m_Words.size(), static_cast<size_t>(kFrames * N()));
 
-        std::filesystem::create_directories(dir_.Path() / "user_data" / "rpl7");
-        ASSERT_EQ(SaveStageFile(&g_StageHeader, &g_StageCells, &g_PartsTable, &g_szBlockNames, &g_szCharaNames,
-                                &g_szItemNames, &g_ReplayNow, "user_data\\rpl7\\crowd.rpl7k421"),
-                  1);
+        ASSERT_TRUE(playtest::SaveReplay(dir_, "crowd"));
     }
 
     // The replay from the title's replay entry.
     ShellRun run;
-    run.Script().AnswerFile((dir_.Path() / "user_data" / "rpl7" / "crowd.rpl7k421").string());
-    ASSERT_TRUE(run.Start());
-    for (int i = 0; i < 120 && !(g_SceneManager.m_lpTitle && g_SceneManager.m_lpTitle->m_nPhase == 1); ++i)
-        ASSERT_TRUE(run.RunFrames(1));
-    TitleScene* title = g_SceneManager.m_lpTitle;
-    ASSERT_NE(title, nullptr);
-    for (int i = 0; i < 10 && title->m_nEntryMode[g_Cursor.nY] != GAMEMODE_REPLAY; ++i)
-        ASSERT_TRUE(playtest::Press(run, VK_DOWN));
-    ASSERT_EQ(title->m_nEntryMode[g_Cursor.nY], GAMEMODE_REPLAY);
-    ASSERT_TRUE(playtest::Press(run, 'Z'));
-    for (int i = 0; i < 120 && !(g_nScene == SCENE_PLAY && g_SceneManager.m_lpPlay); ++i)
-        ASSERT_TRUE(run.RunFrames(1));
-    ASSERT_EQ(g_nGameMode, GAMEMODE_REPLAY);
-    ASSERT_TRUE(playtest::RunToPlayState(run, PLAYSTATE_PLAY));
+    ASSERT_TRUE(playtest::StartReplay(run, dir_, "crowd"));
 
     FrameState f;
     for (int i = 0; i < kFrames; ++i) {

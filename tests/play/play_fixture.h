@@ -19,6 +19,7 @@
 #include "app/title_scene.h"
 #include "host/text/cp932.h"
 #include "play/play_scene.h"
+#include "stage/stage_file.h"
 #include "stage/stage_source.h"
 #include "tests/app/shell_fixture.h"
 
@@ -92,6 +93,39 @@ inline ::testing::AssertionResult RunToPlayState(ShellRun& run, int state, int m
         if (!run.RunFrames(1)) return ::testing::AssertionFailure() << "the program ended";
     }
     return ::testing::AssertionFailure() << "the play scene did not reach state " << state;
+}
+
+// Saves the stage globals with the recorded input words as
+// user_data\rpl7\NAME.rpl7k421 of the folder (NAME ASCII).
+inline ::testing::AssertionResult SaveReplay(const GameFolder& dir, const std::string& name) {
+    std::filesystem::create_directories(dir.Path() / "user_data" / "rpl7");
+    const std::string rel = "user_data\\rpl7\\" + name + ".rpl7k421";
+    if (SaveStageFile(&g_StageHeader, &g_StageCells, &g_PartsTable, &g_szBlockNames, &g_szCharaNames,
+                      &g_szItemNames, &g_ReplayNow, rel.c_str()) != 1)
+        return ::testing::AssertionFailure() << "the replay " << rel << " was not written";
+    return ::testing::AssertionSuccess();
+}
+
+// Starts the program, answers the title's replay entry with the replay that
+// SaveReplay wrote and runs until its play state (game mode 3).
+inline ::testing::AssertionResult StartReplay(ShellRun& run, const GameFolder& dir, const std::string& name) {
+    run.Script().AnswerFile((dir.Path() / "user_data" / "rpl7" / (name + ".rpl7k421")).string());
+    if (!run.Start()) return ::testing::AssertionFailure() << "start-up ended the program";
+    for (int i = 0; i < 120 && !(g_SceneManager.m_lpTitle && g_SceneManager.m_lpTitle->m_nPhase == 1); ++i)
+        if (!run.RunFrames(1)) return ::testing::AssertionFailure() << "the program ended on the title";
+    TitleScene* title = g_SceneManager.m_lpTitle;
+    if (!title || title->m_nPhase != 1) return ::testing::AssertionFailure() << "the title menu did not come up";
+    for (int i = 0; i < 10 && title->m_nEntryMode[g_Cursor.nY] != GAMEMODE_REPLAY; ++i)
+        if (auto r = Press(run, VK_DOWN); !r) return r;
+    if (title->m_nEntryMode[g_Cursor.nY] != GAMEMODE_REPLAY)
+        return ::testing::AssertionFailure() << "the cursor did not reach the replay entry";
+    if (auto r = Press(run, 'Z'); !r) return r;
+    for (int i = 0; i < 120 && !(g_nScene == SCENE_PLAY && g_SceneManager.m_lpPlay); ++i)
+        if (!run.RunFrames(1)) return ::testing::AssertionFailure() << "the program ended loading the replay";
+    if (g_nScene != SCENE_PLAY || !g_SceneManager.m_lpPlay)
+        return ::testing::AssertionFailure() << "the play scene did not start";
+    if (g_nGameMode != GAMEMODE_REPLAY) return ::testing::AssertionFailure() << "not in replay mode";
+    return RunToPlayState(run, PLAYSTATE_PLAY);
 }
 
 } // namespace playtest
