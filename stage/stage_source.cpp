@@ -184,7 +184,7 @@ public:
     void Build(StageModel& out);
 
 private:
-    enum Section { NONE, STAGE, PEN, MAP };
+    enum Section { NONE, STAGE, PEN, MAP, INPUT };
 
     void Header(const std::string& t, const Where& at);
     void StageKey(const std::vector<std::string>& key, const std::string& raw, const Where& at);
@@ -200,8 +200,12 @@ private:
     int IntSetting(const char* key, int def, int lo, int hi, const char* word = nullptr, int wordValue = 0);
     void BuildHeader(StageHeader& h, int width, int height);
 
+    void InputLine(const std::string& s, const Where& at);
+
     Section m_section = NONE;
     Where m_last;
+    bool m_bInput = false;
+    std::vector<uint32_t> m_frameWords; // one input word per drawn frame
     std::map<std::string, Setting> m_settings;
     bool m_bStage = false;
     std::vector<PenSource> m_pens;
@@ -235,6 +239,9 @@ void Compiler::Parse(const StageSourceText& t) {
             if (s == "[end]") {
                 EndMap();
                 m_section = NONE;
+            } else if (s.compare(0, 7, "[input]") == 0) {
+                EndMap();
+                Header(s, at);
             } else {
                 m_rows.push_back({at, line});
             }
@@ -243,6 +250,10 @@ void Compiler::Parse(const StageSourceText& t) {
         if (s.empty() || s[0] == '#') continue;
         if (s[0] == '[') {
             Header(s, at);
+            continue;
+        }
+        if (m_section == INPUT) {
+            InputLine(s, at);
             continue;
         }
         size_t eq = s.find('=');
@@ -301,10 +312,48 @@ void Compiler::Header(const std::string& s, const Where& at) {
         m_bMap = true;
         m_mapAt = at;
         m_section = MAP;
+    } else if (name == "input") {
+        if (m_bInput) Fail(at, "a second [input] section");
+        m_bInput = true;
+        m_section = INPUT;
     } else if (name == "end") {
         Fail(at, "[end] without a [map]");
     } else {
-        Fail(at, "unknown section " + Quote("[" + name + "]") + " (sections: [stage], [pen X], [map])");
+        Fail(at, "unknown section " + Quote("[" + name + "]") + " (sections: [stage], [pen X], [map], [input])");
+    }
+}
+
+// Tokens KEYS or KEYS*FRAMES: L R U D are the directions, 1-9 the buttons,
+// '-' no key; a '#' ends the line.
+void Compiler::InputLine(const std::string& line, const Where& at) {
+    std::string s = line;
+    if (size_t hash = s.find('#'); hash != std::string::npos) s.erase(hash);
+    for (const std::string& tok : SplitWords(s)) {
+        const size_t star = tok.find('*');
+        const std::string keys = tok.substr(0, star);
+        long long count = 1;
+        if (star != std::string::npos && (!ParseInt(tok.substr(star + 1), count) || count < 1 || count > 1000000))
+            Fail(at, "input " + Quote(tok) + ": the frame count after '*' must be 1 to 1000000");
+        if (keys.empty()) Fail(at, "input " + Quote(tok) + " names no keys (use '-' for none)");
+        uint32_t word = 0;
+        for (char c : keys) {
+            switch (c) {
+            case '-': break;
+            case 'L': word |= 1u; break;
+            case 'R': word |= 2u; break;
+            case 'U': word |= 4u; break;
+            case 'D': word |= 8u; break;
+            default:
+                if (c >= '1' && c <= '9') {
+                    word |= 1u << (16 + (c - '1'));
+                    break;
+                }
+                Fail(at, "input " + Quote(tok) + ": keys are L R U D, buttons 1-9 or '-'");
+            }
+        }
+        if (m_frameWords.size() + static_cast<size_t>(count) > 10000000)
+            Fail(at, "the input is longer than 10000000 frames");
+        m_frameWords.insert(m_frameWords.end(), static_cast<size_t>(count), word);
     }
 }
 
@@ -730,6 +779,13 @@ void Compiler::Build(StageModel& out) {
     model.pens.swap(table);
     model.header = h;
     model.cells.swap(cells);
+    // A replay holds one word per logic sub-step: each frame's word repeated.
+    if (m_bInput) {
+        model.bHasWords = true;
+        model.words.reserve(m_frameWords.size() * static_cast<size_t>(h.m_nSubSteps));
+        for (uint32_t w : m_frameWords)
+            model.words.insert(model.words.end(), static_cast<size_t>(h.m_nSubSteps), static_cast<int32_t>(w));
+    }
     out = std::move(model);
 }
 
@@ -758,6 +814,19 @@ bool WriteStageModelFile(const StageModel& model, const char* cp932OutPath, std:
     stage::ByteWriter w;
     BuildStageFile(w, model.header, model.cells, model.pens, model.blockNames, model.charaNames, model.itemNames,
                    nullptr);
+    if (!stage::WriteWholeFile(cp932OutPath, w.Data())) {
+        err = "cannot write " + host::text::Cp932ToUtf8(cp932OutPath);
+        return false;
+    }
+    return true;
+}
+
+bool WriteReplayModelFile(const StageModel& model, const char* cp932OutPath, std::string& err) {
+    ReplayBuffer inputs;
+    inputs.m_Words = model.words;
+    stage::ByteWriter w;
+    BuildStageFile(w, model.header, model.cells, model.pens, model.blockNames, model.charaNames, model.itemNames,
+                   &inputs);
     if (!stage::WriteWholeFile(cp932OutPath, w.Data())) {
         err = "cannot write " + host::text::Cp932ToUtf8(cp932OutPath);
         return false;

@@ -45,6 +45,14 @@
 //                              Cells past a short row or below the last
 //                              row are empty.
 //
+//   [input]                    the input that plays the stage: tokens
+//   R*120 R1*30 -*10           KEYS or KEYS*FRAMES, one word per drawn
+//                              frame of play (L R U D the directions, 1-9
+//                              the buttons, '-' none); compiled into the
+//                              replay's words, each frame's word repeated
+//                              for the stage's sub-steps. The map also
+//                              ends at this section.
+//
 // A label shared by two parameters of one table is told apart as label#1,
 // label#2 (in parameter order). Labels that the schema gives a parameter
 // under the record's current bytes (a gimmick's "^ｼﾞｬﾝﾌﾟ@ﾘｮｸ", a jump
@@ -76,6 +84,8 @@ bool CompileStageSources(const std::vector<StageSourceText>& texts, StageModel& 
 // Writes a compiled model as a stage file (CP932 path, written through a
 // temporary file). False with a message on failure.
 bool WriteStageModelFile(const StageModel& model, const char* cp932OutPath, std::string& err);
+// Writes a compiled model with its words as a replay file.
+bool WriteReplayModelFile(const StageModel& model, const char* cp932OutPath, std::string& err);
 // Compiles and writes in one step.
 bool WriteStageSourceFile(const std::string& text, const std::string& fileName, const char* cp932OutPath,
                           std::string& err);
