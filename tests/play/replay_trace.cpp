@@ -7,7 +7,8 @@
 // frames (and whenever the life changes) a line gives the frame, the
 // player's left/top edge in stage pixels, speeds, life and contacts; the
 // last line tells how the play ended. --words prints the replay's words as
-// [input] tokens. Exit status 0 when the stage was cleared.
+// [input] tokens. Exit status 0 when the stage was cleared. REPLAY_GAME_DIR
+// names the game folder to copy (default: the build's).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +39,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: replay_trace [--every N] [--max FRAMES] [--words] SOURCE... | FILE.rpl7k421\n");
         return 2;
     }
-    replayrun::GameCopy dir(GAME_DIR_PATH, replayrun::Ini(0, 0));
+    // REPLAY_GAME_DIR names another game folder than the build's.
+    const char* gameDir = std::getenv("REPLAY_GAME_DIR");
+    replayrun::GameCopy dir(gameDir && *gameDir ? gameDir : GAME_DIR_PATH, replayrun::Ini(0, 0));
     fs::path replay;
     StageModel model;
     if (files.size() == 1 && fs::path(files[0]).extension().string().rfind(".rpl7", 0) == 0) {
