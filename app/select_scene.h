@@ -17,6 +17,9 @@ public:
     int32_t m_nBitmap[3];
     int32_t m_nListTop;                  // first list row shown
 
+    // Rows of the world or single-stage list: the ones the record opened.
+    int32_t ListCount() const;
+
 private:
     void Init();
     void FadeIn();
@@ -25,7 +28,6 @@ private:
     void DrawScreen(bool bCursor);
     void DrawList();
     void DrawFileMenu();
-    int32_t ListCount() const;
     void DecideList(int32_t nRow);
     void DecideFileMenu(int32_t nRow);
     void PlayStageFile();

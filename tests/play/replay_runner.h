@@ -37,9 +37,10 @@ public:
     }
 };
 
-// System.ini for a drawing mode: Direct3D 0/1, bpp 0 (8) / 2 (32), in a window.
-inline std::string Ini(int d3d, int bpp) {
-    return "Direct3D=" + std::to_string(d3d) + "\nWindow=1\nBpp=" + std::to_string(bpp) +
+// System.ini for a drawing mode: Direct3D 0/1, colour depth (0: the
+// desktop's in a window), in a window or full screen.
+inline std::string Ini(int d3d, int bpp, int window = 1) {
+    return "Direct3D=" + std::to_string(d3d) + "\nWindow=" + std::to_string(window) + "\nBpp=" + std::to_string(bpp) +
            "\nVSync=2\nReserved=0\nFPS=0\nFirst=0\n";
 }
 
