@@ -92,6 +92,8 @@ public:
     host::headless::Script& Script() { return session_.Script(); }
     uint64_t FrameNumber() { return session_.Host().FrameNumber(); }
     bool Running() const { return running_; }
+    // The last presented frame, 640 x 480 XRGB.
+    const std::vector<uint32_t>& Picture() { return session_.Host().LastFrame(); }
 
     bool Start() { return running_ = StartUp(1, &exit_); }
     // Steps the loop until one more frame was presented.

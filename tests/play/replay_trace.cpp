@@ -1,13 +1,15 @@
 // Plays a stage's [input] (or a replay file) in replay mode on the headless
 // host and prints where the player is, for writing a stage's input runs:
 //
-//   replay_trace [--every N] [--max FRAMES] [--words] SOURCE... | FILE.rpl7k421
+//   replay_trace [--every N] [--max FRAMES] [--words] [--capture FRAME OUT.png]
+//                SOURCE... | FILE.rpl7k421
 //
 // SOURCE... are compiled as one source (shared pens first). Every N play
 // frames (and whenever the life changes) a line gives the frame, the
 // player's left/top edge in stage pixels, speeds, life and contacts; the
 // last line tells how the play ended. --words prints the replay's words as
-// [input] tokens. Exit status 0 when the stage was cleared. REPLAY_GAME_DIR
+// [input] tokens. --capture writes the picture after that play frame at half
+// size. Exit status 0 when the stage was cleared. REPLAY_GAME_DIR
 // names the game folder to copy (default: the build's).
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +30,17 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
     int every = 0, maxFrames = 20000;
     bool words = false;
+    int captureAt = -1;
+    std::string captureOut;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--every") && i + 1 < argc) every = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--max") && i + 1 < argc) maxFrames = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--words")) words = true;
+        else if (!std::strcmp(argv[i], "--capture") && i + 2 < argc) {
+            captureAt = std::atoi(argv[++i]);
+            captureOut = fs::absolute(argv[++i]).string();
+        }
         else files.push_back(fs::absolute(argv[i]).string());
     }
     if (files.empty()) {
@@ -91,6 +99,22 @@ int main(int argc, char** argv) {
     };
     const replayrun::Outcome o = run.RunToEnd(maxFrames, [&](int f) {
         if ((every > 0 && f % every == 0) || g_Player.m_nLife != life) line(f);
+        if (f == captureAt) {
+            // Each pixel of the half-size picture is the mean of its four.
+            const std::vector<uint32_t>& p = run.Picture();
+            std::vector<uint32_t> half(320 * 240);
+            for (int y = 0; y < 240 && p.size() >= 640u * 480u; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    uint32_t sum[3] = {};
+                    for (int k = 0; k < 4; ++k) {
+                        const uint32_t c = p[static_cast<size_t>(2 * y + k / 2) * 640 + 2 * x + k % 2];
+                        for (int ch = 0; ch < 3; ++ch) sum[ch] += (c >> (8 * ch)) & 0xFF;
+                    }
+                    half[static_cast<size_t>(y) * 320 + x] = (sum[0] / 4) | ((sum[1] / 4) << 8) | ((sum[2] / 4) << 16);
+                }
+            if (!host::headless::WritePng(captureOut, half.data(), 320, 240))
+                std::fprintf(stderr, "cannot write %s\n", captureOut.c_str());
+        }
         life = g_Player.m_nLife;
     });
     std::printf("%s (%d words for %d frames of %d sub-steps)\n", o.text.c_str(),
