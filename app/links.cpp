@@ -1,7 +1,5 @@
 #include "app/links.h"
 
-#include <cstring>
-
 #include "host/text/cp932.h"
 #include "stage/loader_thread.h"
 
@@ -33,27 +31,6 @@ int LoadStageForPlay(const char* path) { return LoadIntoStageGlobals(path, nullp
 int LoadReplayForPlay(const char* path) { return LoadIntoStageGlobals(path, &g_ReplayNow); }
 
 int FindStageForPlay(const char* name) { return FindAndLoadStage(name); }
-
-int TitleReplayOpenDialog(char* path) {
-    DDSetDialogMode(1);
-    static const std::string title = Cp932("読み込むファイルの選択");
-    static const char filter[] = "ReplayFile ( *.rpl7k*;*.rpl7_* )\0*.rpl7k*;*.rpl7_*\0";
-    char buf[MAX_PATH] = {};
-    if (!OpenFileDialog(g_hWnd, buf, "user_data\\rpl7", title.c_str(), filter, "rpl7k*;rpl7_*")) {
-        DDSetDialogMode(0);
-        return 0;
-    }
-    if (!GetRelativePath(buf)) {
-        static const std::string msg =
-            Cp932("ゲーム本体が存在するドライブとは異なるドライブからはファイルをロードできません！");
-        ErrBoxF("%s", msg.c_str());
-        DDSetDialogMode(0);
-        return 0;
-    }
-    std::memcpy(path, buf, MAX_PATH);
-    DDSetDialogMode(0);
-    return 1;
-}
 
 int MonitorFrequency() { return g_lpDD ? static_cast<int>(g_lpDD->MonitorFrequency()) : 60; }
 

@@ -44,8 +44,6 @@ inline bool IsDirectDraw() { return lpDTCon == nullptr && g_lpDDCon != nullptr; 
 int LoadStageForPlay(const char* path);            // a stage file, or a replay's stage alone
 int LoadReplayForPlay(const char* path);           // a replay file with its input words
 int FindStageForPlay(const char* name);            // a built-in stage by its name, searched by version
-// The replay open dialog of the title's replay entry (same-drive rule).
-int TitleReplayOpenDialog(char* path);
 
 // The display's refresh rate in Hz.
 int MonitorFrequency();

@@ -3,6 +3,7 @@
 #include "app/app_globals.h"
 #include "app/links.h"
 #include "app/scene_manager.h"
+#include "play/play_scene.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void TitleScene::Decide(int32_t nMode) {
     switch (nMode) {
     case GAMEMODE_REPLAY: {
         char path[260] = {};
-        if (!TitleReplayOpenDialog(path)) return;
+        if (!ReplayOpenDialog(path)) return;
         if (!LoadReplayForPlay(path)) return;
         g_nNextScene = SCENE_PLAY;
         m_nPhase = 2;

@@ -67,9 +67,6 @@ void SetUpStage(PlayScene* s) { s->SetStage(&g_StageHeader, &g_StageCells, &g_lp
 
 } // namespace
 
-// Replay saving by F1/F2 comes with the replay dialogs; until then no key saves.
-int ReplayQuickSave() { return 0; }
-
 PlayScene::PlayScene()
     : m_pfnState{&PlayScene::StateFadeIn,  &PlayScene::StateIntro, &PlayScene::PlayStep,
                  &PlayScene::StateMessage, &PlayScene::StatePause, &PlayScene::StateTally,

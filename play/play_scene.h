@@ -273,6 +273,15 @@ void DestroyCharacterList();
 // for replay checks.
 uint64_t PlayStateHash();
 
-// F1/F2 replay save during play; 1 when a save dialog was shown (the
-// calling state then ends its frame).
+// F1/F2 replay save during play, checked once per drawn frame: F1 saves
+// the play in progress, F2 the one before; a key opens the save dialog on
+// the frame it goes down. 1 when a save dialog was shown (the calling state
+// then ends its frame).
 int ReplayQuickSave();
+// The save dialog with a name proposed from the stage's path (null or empty:
+// none); out (260 bytes) receives the chosen path. 1 when a name was chosen.
+int ReplaySaveDialog(char* out, const char* stagePath);
+// The open dialog of the title's replay entry; out (260 bytes) receives the
+// chosen file relative to the current folder. 0 when cancelled, or for a
+// file no relative path leads to (after a message).
+int ReplayOpenDialog(char* out);

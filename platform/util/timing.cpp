@@ -125,6 +125,12 @@ uint32_t GetFPS(int bCount) {
     return g_fps.nLast;
 }
 
+void RestartFPSCount() {
+    g_fps.started = true;
+    g_fps.dwStart = host::timeGetTime();
+    g_fps.nCount = 0;
+}
+
 bool CountFrames(int mode, uint32_t n) {
     if (mode == 0) {
         g_nCountFrames = 0;

@@ -9,6 +9,9 @@ bool TickGate(uint32_t n);
 // font surface for the statistics overlay (null: no overlay).
 bool FrameWait(uint32_t fps, int bStats, void* fontSD);
 uint32_t GetFPS(int bCount);
+// Starts the frames-per-second count afresh from now, keeping the figure of
+// the last whole second: time spent in a modal dialog is not a stall.
+void RestartFPSCount();
 bool CountFrames(int mode, uint32_t n);
 uint32_t GetElapsedTime(int bMeasure);
 
