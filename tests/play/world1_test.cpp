@@ -1,7 +1,7 @@
 // World 1 of the built-in worlds played through in the real program loop,
 // from the title: a scripted player holds right and jumps where the stages'
 // routes say, through the four stages; the record then holds the world
-// cleared and World 2 open, whose stages do not exist yet.
+// cleared and World 2 open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,19 +139,17 @@ TEST_F(World1, PlayedThroughFromTheTitleClearsItAndOpensWorldTwo) {
     EXPECT_GT(g_nScore, 0);
     EXPECT_EQ(rec.m_nWorldBest[0], g_nScore);
 
-    // World 2 is listed, but its first stage does not exist: the error sound,
-    // and the list stays.
+    // World 2 is listed and starts.
+    EXPECT_EQ(g_SceneManager.m_lpSelect->ListCount(), 2);
     EXPECT_EQ(g_Cursor.nY, 0);
     ASSERT_TRUE(playtest::Press(run, VK_DOWN));
     ASSERT_EQ(g_Cursor.nY, 1);
     g_sounds.clear();
     ASSERT_TRUE(playtest::Press(run, 'Z'));
-    EXPECT_EQ(Heard(SOUND_ERROR), 1);
-    EXPECT_EQ(Heard(SOUND_DECIDE), 0);
+    EXPECT_EQ(Heard(SOUND_DECIDE), 1);
+    EXPECT_EQ(Heard(SOUND_ERROR), 0);
     EXPECT_EQ(g_nWorld, 2);
-    ASSERT_TRUE(run.RunFrames(20));
-    EXPECT_EQ(g_nScene, SCENE_SELECT);
-    EXPECT_EQ(g_SceneManager.m_lpSelect->m_nPhase, 1);
+    EXPECT_EQ(g_nNextScene, SCENE_PLAY);
 }
 
 } // namespace
