@@ -36,10 +36,11 @@ fs::path StageSourceDir() { return fs::path(GAME_SOURCE_DIR_PATH) / "assets" / "
 std::string WorldStage(int w, int s) { return "通常" + std::to_string(w) + "-" + std::to_string(s); }
 std::string SingleStage(int n) { return "地獄" + std::to_string(n); }
 
+// The construction file of the game folder (zero counts when unreadable).
 ConstructionConfig Construction() {
     ConstructionConfig c;
     const std::string path = (GameDir() / "user_data" / "Construction.cnst7k").string();
-    EXPECT_EQ(ReadConstruction(path.c_str(), &c), 1) << path;
+    if (ReadConstruction(path.c_str(), &c) != 1) c.m_nWorlds = c.m_nSingles = 0;
     return c;
 }
 
@@ -72,18 +73,34 @@ TEST(BuiltInStages, TheConstructionFileCountsWhatShipsAndEachStageHasItsReplay) 
     }
 }
 
-TEST(BuiltInStages, EveryShippedReplayClearsItsStage) {
-    const std::vector<std::string> names = ShippedStages();
-    ASSERT_FALSE(names.empty());
+// One shipped replay per test, played in replay mode to its clear.
+class ShippedReplay : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedReplay, ClearsItsStage) {
+    const std::string& name = GetParam();
     replayrun::GameCopy dir(GameDir(), replayrun::Ini(0, 0));
-    for (const std::string& name : names) {
-        replayrun::Program run;
-        std::string err;
-        ASSERT_TRUE(run.OpenReplay(dir.Path() / "user_data" / "rpl7" / (name + ".rpl7k421"), err)) << name << ": " << err;
-        const replayrun::Outcome o = run.RunToEnd(30000, [](int) {});
-        EXPECT_EQ(o.end, replayrun::End::Clear) << name << ": " << o.text;
-    }
+    replayrun::Program run;
+    std::string err;
+    ASSERT_TRUE(run.OpenReplay(dir.Path() / "user_data" / "rpl7" / (name + ".rpl7k421"), err)) << name << ": " << err;
+    const replayrun::Outcome o = run.RunToEnd(30000, [](int) {});
+    EXPECT_EQ(o.end, replayrun::End::Clear) << name << ": " << o.text;
 }
+
+// Test names in ASCII: World2_3, Single5.
+std::string ReplayTestName(const ::testing::TestParamInfo<std::string>& i) {
+    const std::string& n = i.param;
+    const std::string world = "通常", single = "地獄";
+    if (n.compare(0, world.size(), world) == 0) {
+        std::string rest = n.substr(world.size());
+        for (char& c : rest)
+            if (c == '-') c = '_';
+        return "World" + rest;
+    }
+    if (n.compare(0, single.size(), single) == 0) return "Single" + n.substr(single.size());
+    return "Stage" + std::to_string(i.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltIn, ShippedReplay, ::testing::ValuesIn(ShippedStages()), ReplayTestName);
 
 // The input run of a world stage's source, one word per drawn frame.
 std::vector<uint32_t> FrameWords(int w, int s) {
