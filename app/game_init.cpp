@@ -7,7 +7,7 @@
 #include "app/links.h"
 #include "host/sys/machine.h"
 #include "app/scene_manager.h"
-#include "app/edit_placeholder.h"
+#include "edit/edit_scene.h"
 #include "play/play_scene.h"
 #include "app/system_ini.h"
 #include "platform/gfx/font.h"

@@ -4,7 +4,7 @@
 
 #include "app/app_globals.h"
 #include "app/links.h"
-#include "app/edit_placeholder.h"
+#include "edit/edit_scene.h"
 #include "play/play_scene.h"
 #include "app/select_scene.h"
 #include "app/system_ini.h"

@@ -7,7 +7,7 @@
 
 #include "app/app_globals.h"
 #include "app/links.h"
-#include "app/edit_placeholder.h"
+#include "edit/edit_scene.h"
 #include "play/play_scene.h"
 #include "app/scene_manager.h"
 #include "stage/sjis.h"

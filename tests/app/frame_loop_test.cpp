@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/links.h"
-#include "app/edit_placeholder.h"
+#include "edit/edit_scene.h"
 #include "play/play_scene.h"
 #include "app/system_ini.h"
 #include "app/title_scene.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/links.h"
-#include "app/edit_placeholder.h"
+#include "edit/edit_scene.h"
 #include "play/play_scene.h"
 #include "app/select_scene.h"
 #include "app/title_scene.h"
@@ -526,7 +526,7 @@ TEST_F(SceneTest, ConstructionEditPreparesTheEditor) {
     Press(run, 'Z');
     WaitScene(run, SCENE_EDIT);
     ASSERT_NE(g_SceneManager.m_lpEdit, nullptr);
-    EXPECT_EQ(g_SceneManager.m_lpEdit->m_nFromScene, SCENE_SELECT);
+    EXPECT_EQ(g_nPrevScene, SCENE_SELECT);
     EXPECT_EQ(g_SceneManager.m_nFileMenuRow, 1);
     EXPECT_EQ(g_StageHeader.m_nWidth, 32); // a new stage
     EXPECT_EQ(g_PartsTable.size(), 65u);
