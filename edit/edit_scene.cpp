@@ -75,6 +75,8 @@ EditScene::EditScene() {
     DDReleaseSurface(&g_Surface[SURFACE_BACK]);
     LoadBackSurface(&g_Surface[SURFACE_BACK], &g_StageHeader);
     ResetEditWork();
+    // Far enough back that the first right press cannot make a double click.
+    m_dwLastRightClick = host::timeGetTime() - 401;
     m_nState = -1;
 }
 
@@ -94,7 +96,7 @@ void EditScene::Frame() {
 }
 
 void EditScene::Init() {
-    PlayMidi(&g_Midi, 0, 0, g_MidiTrackTable[1].szFile, g_MidiTrackTable[1].nLoop, 0);
+    PlayMidi(&g_Midi, 0, 1, g_MidiTrackTable[1].szFile, 0, 0);
     if (!DDCreateSurfaceFromBitmapList(g_Surface, g_EditBitmapList, kEditBitmapCount))
         throw SceneError{"DDCreateSurfaceFromBitmapList Error"};
     Cursor_Clear(&g_Cursor);
@@ -115,23 +117,29 @@ void EditScene::MainMenu(SD* dst) {
     MoveGridCursor(&g_Input, &g_Cursor, 0, 16, 400, 48, 0, 17);
     DSPlayCursorSound(&g_Input, 2, SOUND_CURSOR);
     if (g_Input.wButton & INPUT_BUTTON1) {
-        PlaySe(SOUND_DECIDE);
         const int32_t row = g_Cursor.nY;
-        m_nState = row + 2;
-        if (row <= 2) {
-            m_nUndoKind = 0;
-            m_nPageMode = PAGEMODE_PALETTE;
-            m_pPageBlock = nullptr;
-            m_pPageChara = nullptr;
-            m_pPageItem = nullptr;
-            m_nTool = EDITTOOL_BRUSH;
-            m_nParamRow = 0;
-            m_nActionPage = 0;
-            m_nActionIndex = 0;
-            g_EditWork.nFrameKind = FRAMEKIND_BRUSH;
-            Cursor_Restore(&g_Cursor);
+        // The setting pages, test play and the file menu are not built yet:
+        // refused, and the menu stays as it is.
+        if (row >= 3 && row <= 16) {
+            PlaySe(SOUND_ERROR);
+        } else {
+            PlaySe(SOUND_DECIDE);
+            m_nState = row + 2;
+            if (row <= 2) {
+                m_nUndoKind = 0;
+                m_nPageMode = PAGEMODE_PALETTE;
+                m_pPageBlock = nullptr;
+                m_pPageChara = nullptr;
+                m_pPageItem = nullptr;
+                m_nTool = EDITTOOL_BRUSH;
+                m_nParamRow = 0;
+                m_nActionPage = 0;
+                m_nActionIndex = 0;
+                g_EditWork.nFrameKind = FRAMEKIND_BRUSH;
+                Cursor_Restore(&g_Cursor);
+            }
+            return;
         }
-        return;
     }
     DrawEditorBack(dst, true);
     DrawMainMenu(dst);
@@ -139,9 +147,99 @@ void EditScene::MainMenu(SD* dst) {
     DDBltFast(dst, g_Cursor.nPosX, g_Cursor.nPosY, 16, 16, &g_Surface[SURFACE_ACCESSORY], 112, 0, 1);
 }
 
-EditScene::~EditScene() {}
-void EditScene::ConfirmExit(SD*) {}
-void EditScene::FadeOut(SD*) {}
-void EditScene::NotBuiltState(SD*) {}
-bool EditScene::IsInStage(int32_t, int32_t) const { return false; }
-void EditScene::CenterOnStart(int32_t*, int32_t*) {}
+EditScene::~EditScene() {
+    for (int32_t n : g_EditBitmapList) DDReleaseSurface(&g_Surface[n]);
+    DDReleaseSurface(&g_Surface[SURFACE_BACK]);
+    // A test play keeps the stage for the play scene.
+    if (!g_bTestPlay) {
+        g_StageHeader.m_nWidth = 0;
+        g_StageHeader.m_nHeight = 0;
+        FreeCellTexts(&g_StageCells, 1);
+        FreeCellTexts(&g_StageCellsUndo, 1);
+    }
+    for (ItemDef& item : g_EditWork.BrushItem) FreeItemText(item);
+    if (m_pCopyItem) FreeItemText(*m_pCopyItem);
+    if (m_pCopyPartItem) FreeItemText(*m_pCopyPartItem);
+    delete m_pCopyBlock;
+    delete m_pCopyChara;
+    delete m_pCopyItem;
+    delete m_pCopyAction;
+    delete m_pCopyPartBlock;
+    delete m_pCopyPartChara;
+    delete m_pCopyPartItem;
+}
+
+namespace {
+
+constexpr auto kExitQuestion = stage::Sjis<64>("ﾓﾄﾞﾘﾏｽｶ?\n(^ｾｰﾌﾞ@ｼﾀ?)\n ﾊｲ\n ｲｲｴ");
+
+} // namespace
+
+void EditScene::ConfirmExit(SD* dst) {
+    if (m_nSubState == 0) {
+        g_Cursor.nY = 1; // "no" first
+        m_nSubState = 1;
+    }
+    MoveGridCursor(&g_Input, &g_Cursor, 0, 32, 176, 240, 0, 1);
+    DSPlayCursorSound(&g_Input, 2, SOUND_CURSOR);
+    if (g_Input.wButton & INPUT_BUTTON1) {
+        PlaySe(SOUND_DECIDE);
+        if (g_Cursor.nY == 0) {
+            g_nNextScene = SCENE_SELECT;
+            m_nState = EDITSTATE_FADEOUT;
+        } else {
+            g_Cursor.nY = 17;
+            m_nState = EDITSTATE_MAINMENU;
+        }
+        m_nSubState = 0;
+        return;
+    }
+    if (g_Input.wButton & INPUT_BUTTON2) {
+        PlaySe(SOUND_CANCEL);
+        g_Cursor.nY = 17;
+        m_nState = EDITSTATE_MAINMENU;
+        m_nSubState = 0;
+        return;
+    }
+    DrawEditorBack(dst, true);
+    DDDrawWindowText(dst, 176, 176, 288, 128, &g_Surface[SURFACE_WINDOW], 1, 31, &g_Surface[SURFACE_FONT32], 32, 32,
+                     kExitQuestion.c_str(), 0);
+    DDBltFast(dst, g_Cursor.nPosX, g_Cursor.nPosY, 32, 32, &g_Surface[SURFACE_ACCESSORY], 0, 0, 1);
+}
+
+void EditScene::FadeOut(SD*) {
+    if (!DDFadeOut(g_PaletteBackup, 0, 255, 0, 0, 0, 6, g_Palette, 0)) return;
+    // The select scene's construction menu comes back on its edit entry;
+    // a test play keeps the main menu's test-play row.
+    if (g_Cursor.nY != 15) g_Cursor.nY = 1;
+    m_nState = -1;
+    g_nScene = g_nNextScene;
+    g_nPrevScene = SCENE_EDIT;
+}
+
+void EditScene::NotBuiltState(SD*) {
+    PlaySe(SOUND_ERROR);
+    g_Cursor.nY = m_nState - 2;
+    m_nSubState = 0;
+    m_nState = EDITSTATE_MAINMENU;
+}
+
+bool EditScene::IsInStage(int32_t x, int32_t y) const {
+    const int32_t sx = m_nViewX + x, sy = m_nViewY + y;
+    return sx >= 0 && sx < g_StageHeader.m_nWidth && sy >= 0 && sy < g_StageHeader.m_nHeight;
+}
+
+// Without a player start FindStartPos gives (0, 0): the view then goes to
+// the stage's top-left corner and the cursor onto its first cell.
+void EditScene::CenterOnStart(int32_t* x, int32_t* y) {
+    int sx = 0, sy = 0;
+    FindStartPos(&g_StageHeader, &g_StageCells, &sx, &sy);
+    m_nViewX = sx - 10;
+    if (m_nViewX < 0) m_nViewX = 0;
+    if (m_nViewX > g_StageHeader.m_nWidth - kEditViewW) m_nViewX = g_StageHeader.m_nWidth - kEditViewW;
+    m_nViewY = sy - 7;
+    if (m_nViewY < 0) m_nViewY = 0;
+    if (m_nViewY > g_StageHeader.m_nHeight - kEditViewH) m_nViewY = g_StageHeader.m_nHeight - kEditViewH;
+    if (x) *x = sx - m_nViewX;
+    if (y) *y = sy - m_nViewY;
+}
