@@ -270,4 +270,3 @@ void EditScene::BtnCopyPage(SD*) {}
 void EditScene::BtnPastePage(SD*) {}
 void EditScene::BtnCopyPart(SD*) {}
 void EditScene::BtnPastePart(SD*) {}
-void EditScene::BtnParam(SD*) {}
