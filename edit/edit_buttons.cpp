@@ -1,8 +1,11 @@
 // The editor's on-screen buttons: the table, the enabling rules and the
-// toolbar handlers.
+// toolbar and page buttons.
 #include "edit/edit_scene.h"
 
+#include <cstring>
+
 #include "app/links.h"
+#include "edit/edit_dialogs.h"
 
 // Buttons 0-32 are fixed; the parameter buttons 33-82 are filled in by
 // MakeParamButtons.
@@ -259,14 +262,201 @@ void EditScene::BtnSavePaletteAs(SD*) {
     if (g_EditWork.Mouse.bLeftPush) PlaySe(SOUND_ERROR);
 }
 
-// ---- page buttons: not built yet ----
+// ---- page buttons ----
 
-void EditScene::BtnName(SD*) {}
-void EditScene::BtnPagePrev(SD*) {}
-void EditScene::BtnPageNext(SD*) {}
-void EditScene::BtnPenPrev(SD*) {}
-void EditScene::BtnPenNext(SD*) {}
-void EditScene::BtnCopyPage(SD*) {}
-void EditScene::BtnPastePage(SD*) {}
-void EditScene::BtnCopyPart(SD*) {}
-void EditScene::BtnPastePart(SD*) {}
+namespace {
+
+// The shown part's record of the edit kind is there: every page button
+// does nothing without it.
+bool HasShownPart(const EditScene& s) {
+    switch (s.EditKind()) {
+    case EDITSTATE_BLOCKS: return s.m_pPageBlock != nullptr;
+    case EDITSTATE_CHARAS: return s.m_pPageChara != nullptr;
+    case EDITSTATE_ITEMS: return s.m_pPageItem != nullptr;
+    default: return false;
+    }
+}
+
+bool AnyPush() { return g_EditWork.Mouse.bLeftPush || g_EditWork.Mouse.bRightPush; }
+
+// Pen steps stay inside 1-64: a step past either end from the end itself
+// wraps to the other end, any other step stops at the end.
+int32_t StepPen(int32_t pen, int32_t d) {
+    if (d < 0 && pen == 1) return 64;
+    if (d > 0 && pen == 64) return 1;
+    pen += d;
+    if (pen < 1) pen = 1;
+    if (pen > 64) pen = 64;
+    return pen;
+}
+
+} // namespace
+
+void EditScene::BtnName(SD*) {
+    if (!g_EditWork.Mouse.bLeftPush || !HasShownPart(*this)) return;
+    // Names belong to numbers: the number of the shown part picks the entry.
+    int number = 0;
+    NameTable* names = nullptr;
+    switch (EditKind()) {
+    case EDITSTATE_BLOCKS:
+        number = m_pPageBlock->m_nBlockNo;
+        names = &g_szBlockNames;
+        break;
+    case EDITSTATE_CHARAS:
+        number = m_pPageChara->m_nGraphic;
+        names = &g_szCharaNames;
+        break;
+    default:
+        number = m_pPageItem->m_nItemNo;
+        names = &g_szItemNames;
+        break;
+    }
+    m_bButtonUsed = 1;
+    // A number from a file may lie outside the table.
+    if (number < 0 || number >= STAGE_PENS) {
+        PlaySe(SOUND_ERROR);
+        return;
+    }
+    PlaySe(SOUND_DECIDE);
+    g_lpNameDlgBuf = (*names)[number];
+    DDSetDialogMode(1);
+    NameDialog();
+    DDSetDialogMode(0);
+}
+
+void EditScene::BtnPagePrev(SD*) {
+    if (!g_EditWork.Mouse.bLeftPush || !HasShownPart(*this)) return;
+    PlaySe(SOUND_DECIDE);
+    m_bButtonUsed = 1;
+    if (--m_nActionPage < 0) m_nActionPage = ACTION_PAGES;
+    m_nActionIndex = m_nActionPage - 1;
+}
+
+void EditScene::BtnPageNext(SD*) {
+    if (!g_EditWork.Mouse.bLeftPush || !HasShownPart(*this)) return;
+    PlaySe(SOUND_DECIDE);
+    m_bButtonUsed = 1;
+    if (++m_nActionPage > ACTION_PAGES) m_nActionPage = 0;
+    m_nActionIndex = m_nActionPage - 1;
+}
+
+namespace {
+
+// The pen's page follows the pen; the action page shown stays.
+void ShowPen(EditScene& s, int32_t d) {
+    PlaySe(SOUND_DECIDE);
+    s.m_bButtonUsed = 1;
+    s.m_nPen = StepPen(s.m_nPen, g_EditWork.Mouse.bLeftPush ? d : 10 * d);
+    StageCell& pen = CheckedAt(g_PartsTable, s.m_nPen);
+    s.m_pPageBlock = &pen.m_Block;
+    s.m_pPageChara = &pen.m_Chara;
+    s.m_pPageItem = &pen.m_Item;
+}
+
+} // namespace
+
+void EditScene::BtnPenPrev(SD*) {
+    if (AnyPush() && HasShownPart(*this)) ShowPen(*this, -1);
+}
+
+void EditScene::BtnPenNext(SD*) {
+    if (AnyPush() && HasShownPart(*this)) ShowPen(*this, 1);
+}
+
+void EditScene::BtnCopyPage(SD*) {
+    if (!AnyPush() || !HasShownPart(*this)) return;
+    ActionPage* page = ShownActionPage();
+    const bool actionPage = m_nActionPage != 0;
+    if (EditKind() != EDITSTATE_BLOCKS && actionPage && !page) return;
+    PlaySe(SOUND_DECIDE);
+    m_bButtonUsed = 1;
+    switch (EditKind()) {
+    case EDITSTATE_BLOCKS: DupBlockDef(&m_pCopyBlock, m_pPageBlock); break;
+    case EDITSTATE_CHARAS:
+        if (!actionPage) {
+            DupCharaDef(&m_pCopyChara, m_pPageChara);
+        } else {
+            DupActionPage(&m_pCopyAction, page);
+            m_nCopyActionKind = m_pPageChara->m_nKind;
+        }
+        break;
+    default:
+        if (!actionPage) {
+            DupItemDef(&m_pCopyItem, m_pPageItem);
+        } else {
+            DupActionPage(&m_pCopyAction, page);
+            m_nCopyActionKind = 1;
+        }
+        break;
+    }
+}
+
+void EditScene::BtnPastePage(SD*) {
+    if (!AnyPush() || !HasShownPart(*this)) return;
+    ActionPage* page = ShownActionPage();
+    const bool actionPage = m_nActionPage != 0;
+    if (EditKind() != EDITSTATE_BLOCKS && actionPage && !page) return;
+    m_bButtonUsed = 1;
+    bool ok = false;
+    switch (EditKind()) {
+    case EDITSTATE_BLOCKS:
+        if ((ok = m_pCopyBlock != nullptr)) *m_pPageBlock = *m_pCopyBlock;
+        break;
+    case EDITSTATE_CHARAS:
+        if (actionPage) {
+            // Pages of the player start (kind 1) and of other characters (2) differ.
+            if ((ok = m_pCopyAction && m_nCopyActionKind == m_pPageChara->m_nKind)) *page = *m_pCopyAction;
+        } else if ((ok = m_pCopyChara && m_pCopyChara->m_nKind == m_pPageChara->m_nKind)) {
+            ActionPage pages[ACTION_PAGES];
+            std::memcpy(pages, m_pPageChara->m_Pages, sizeof pages);
+            *m_pPageChara = *m_pCopyChara;
+            std::memcpy(m_pPageChara->m_Pages, pages, sizeof pages);
+            if (m_nPageMode == PAGEMODE_PEN) m_pPageChara->m_nFacing = 0;
+        }
+        break;
+    default:
+        if (actionPage) {
+            // An item's pages are of the player start's kind.
+            if ((ok = m_pCopyAction && m_nCopyActionKind == 1)) *page = *m_pCopyAction;
+        } else if ((ok = m_pCopyItem != nullptr)) {
+            ActionPage pages[ACTION_PAGES];
+            std::memcpy(pages, m_pPageItem->m_Pages, sizeof pages);
+            CopyItemDef(m_pPageItem, m_pCopyItem);
+            std::memcpy(m_pPageItem->m_Pages, pages, sizeof pages);
+        }
+        break;
+    }
+    PlaySe(ok ? SOUND_DECIDE : SOUND_ERROR);
+}
+
+void EditScene::BtnCopyPart(SD*) {
+    if (!AnyPush() || !HasShownPart(*this)) return;
+    PlaySe(SOUND_DECIDE);
+    m_bButtonUsed = 1;
+    switch (EditKind()) {
+    case EDITSTATE_BLOCKS: DupBlockDef(&m_pCopyPartBlock, m_pPageBlock); break;
+    case EDITSTATE_CHARAS: DupCharaDef(&m_pCopyPartChara, m_pPageChara); break;
+    default: DupItemDef(&m_pCopyPartItem, m_pPageItem); break;
+    }
+}
+
+void EditScene::BtnPastePart(SD*) {
+    if (!AnyPush() || !HasShownPart(*this)) return;
+    m_bButtonUsed = 1;
+    bool ok = false;
+    switch (EditKind()) {
+    case EDITSTATE_BLOCKS:
+        if ((ok = m_pCopyPartBlock != nullptr)) *m_pPageBlock = *m_pCopyPartBlock;
+        break;
+    case EDITSTATE_CHARAS:
+        if ((ok = m_pCopyPartChara && m_pCopyPartChara->m_nKind == m_pPageChara->m_nKind)) {
+            *m_pPageChara = *m_pCopyPartChara;
+            if (m_nPageMode == PAGEMODE_PEN) m_pPageChara->m_nFacing = 0;
+        }
+        break;
+    default:
+        if ((ok = m_pCopyPartItem != nullptr)) CopyItemDef(m_pPageItem, m_pCopyPartItem);
+        break;
+    }
+    PlaySe(ok ? SOUND_DECIDE : SOUND_ERROR);
+}

@@ -99,8 +99,11 @@ void EditScene::EditMap(SD* dst) {
     for (int i = 0; i < kEditButtonCount; ++i) {
         const ButtonRect& b = g_EditButtons[i];
         const int px = w.Mouse.pt.x, py = w.Mouse.pt.y;
-        if (IsButtonEnabled(i) && b.x <= px && px < b.x + b.w && b.y <= py && py < b.y + b.h)
-            (this->*m_pfnState[kButtonHandlerBase + i])(dst);
+        if (IsButtonEnabled(i) && b.x <= px && px < b.x + b.w && b.y <= py && py < b.y + b.h) {
+            // Through a local: UBSan misreads an indexed member-pointer call.
+            const Handler handler = m_pfnState[kButtonHandlerBase + i];
+            (this->*handler)(dst);
+        }
     }
 
     // A click outside the buttons of a pen's page closes it.
@@ -132,8 +135,22 @@ void EditScene::EditMap(SD* dst) {
         }
         DrawBrushPreview(dst);
     }
-    // Page modes 1 and 2 show the parameter page of a cell or a pen here;
-    // the page drawing comes with the parameter pages.
+    // Page mode 2: the page of pen m_nPen; 1: of the anchor cell's part.
+    const StageCell* shown = nullptr;
+    if (m_nPageMode == PAGEMODE_PEN && !g_PartsTable.empty()) {
+        shown = &CheckedAt(g_PartsTable, m_nPen);
+    } else if (m_nPageMode == PAGEMODE_CELL && !g_StageCells.empty()) {
+        const long long n = static_cast<long long>(w.nAnchorY) * StageW() + w.nAnchorX;
+        if (n >= 0) shown = &CheckedAt(g_StageCells, n);
+    }
+    if (shown) {
+        switch (m_nState) {
+        case EDITSTATE_BLOCKS: DrawBlockPage(dst, shown->m_Block); break;
+        case EDITSTATE_CHARAS: DrawCharaPage(dst, shown->m_Chara); break;
+        case EDITSTATE_ITEMS: DrawItemPage(dst, shown->m_Item); break;
+        default: break;
+        }
+    }
     DrawButtons(dst, g_EditButtons);
     if (m_bGrid) DrawGrid(dst);
     DrawCenterLines(dst);
@@ -152,8 +169,10 @@ void EditScene::MouseEdit() {
     if (x >= kMapX0 && x <= kMapX1 && y >= kMapY0 && y <= kMapY1) {
         const int col = g_Cursor.nX, row = g_Cursor.nY;
         if (!IsInStage(col, row)) return;
-        if (!m_bPageByDblClick && m_nTool >= EDITTOOL_BRUSH && m_nTool <= EDITTOOL_PICK)
-            (this->*m_pfnState[kToolHandlerBase + m_nTool])(nullptr);
+        if (!m_bPageByDblClick && m_nTool >= EDITTOOL_BRUSH && m_nTool <= EDITTOOL_PICK) {
+            const Handler tool = m_pfnState[kToolHandlerBase + m_nTool];
+            (this->*tool)(nullptr);
+        }
 
         if (m.bRightPush) {
             const uint32_t now = host::timeGetTime();

@@ -92,7 +92,8 @@ void EditScene::Frame() {
         m_nState = EDITSTATE_FADEIN;
     }
     if (m_nState < 0 || m_nState > EDITSTATE_FADEOUT) return;
-    (this->*m_pfnState[m_nState])(&g_sdBackBuffer);
+    const Handler handler = m_pfnState[m_nState];
+    (this->*handler)(&g_sdBackBuffer);
 }
 
 void EditScene::Init() {

@@ -12,6 +12,8 @@
 #include "platform/input/input.h"
 #include "stage/records.h"
 
+struct ParamInfo;
+
 enum EditState : int32_t {
     EDITSTATE_FADEIN = 0,
     EDITSTATE_MAINMENU = 1,
@@ -159,6 +161,18 @@ public:
     // True when a page is shown (page mode 1 or 2 with a page pointer set).
     bool IsPageShown() const;
 
+    // ---- parameter stepping (edit_params.cpp) ----
+    // Steps the value at field (storage code `code`) of parameter row `row`
+    // of the shown page by `step` inside the row's range.
+    void StepParam(void* field, int32_t step, int32_t row, int32_t code);
+    static void StepParamUChar(uint8_t* field, int32_t step, const ParamInfo& info);
+    static void StepParamShort(int16_t* field, int32_t step, const ParamInfo& info);
+    static void StepParamUShort(uint16_t* field, int32_t step, const ParamInfo& info);
+    // The descriptor of a row of the shown page, from the records as they are.
+    void GetRowInfo(ParamInfo* info, int32_t row) const;
+    // The action page shown: null on a base page or when none is shown.
+    ActionPage* ShownActionPage() const;
+
     // ---- drawing (edit_draw.cpp) ----
     // The back buffer cleared to 16 with the background and the layers.
     void DrawEditorBack(SD* dst, bool bItems);
@@ -181,6 +195,15 @@ public:
     void DrawSelection(SD* dst, int32_t color);
     void DrawFlagCursor(SD* dst, int32_t color);
     void DrawNothing(SD*) {}
+
+    // ---- parameter pages (edit_page_draw.cpp) ----
+    // The page of the shown part in the palette's place: its picture and name
+    // from the given record, the rows through m_pPageBlock, m_pPageChara or
+    // m_pPageItem (no rows while that pointer is null). Characters and items
+    // show action page m_nActionPage when it is not 0.
+    void DrawBlockPage(SD* dst, const BlockDef& d);
+    void DrawCharaPage(SD* dst, const CharaDef& c);
+    void DrawItemPage(SD* dst, const ItemDef& t);
 
     // ---- members (zero at construction) ----
     int32_t m_nState = -1;
@@ -223,3 +246,13 @@ const char* EditMainMenuText();
 
 // Copies an item definition with its own copy of the message text.
 void CopyItemDef(ItemDef* dst, const ItemDef* src);
+
+// ---- parameter stepping and the clipboards (edit_params.cpp, copy_buffer.cpp) ----
+// A signed-byte value stepped inside info's range (wrap and unchanged-value rules).
+void StepParamChar(int8_t* field, int32_t step, const ParamInfo& info);
+// Replace a clipboard slot's record by a heap copy of src (new; the slot's
+// owner deletes it). An item copy owns its own text.
+void DupBlockDef(BlockDef** slot, const BlockDef* src);
+void DupCharaDef(CharaDef** slot, const CharaDef* src);
+void DupItemDef(ItemDef** slot, const ItemDef* src);
+void DupActionPage(ActionPage** slot, const ActionPage* src);

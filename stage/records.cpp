@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/text/cp932.h"
 #include "stage/stage_sys.h"
 
 const char g_szVersion[4] = "421";
@@ -51,8 +52,34 @@ void FreeCellTexts(std::vector<StageCell>* cells, int bEmpty) {
     }
 }
 
+// A stored text always ends in its NUL and fits ITEM_TEXT_MAX, so that the
+// file written from it reads back: a longer text is cut on a character
+// boundary and one without its terminator gets it.
 void SetItemText(ItemDef& item, const char* text, int size) {
-    item.m_Text.Assign(text, size);
+    if (!text || size <= 0) {
+        item.m_Text.Reset();
+        item.m_nTextLen = 0;
+        return;
+    }
+    size_t len = static_cast<size_t>(size);
+    const bool terminated = text[len - 1] == '\0';
+    if (terminated) --len;
+    constexpr size_t kMaxBytes = ITEM_TEXT_MAX - 1;
+    if (terminated && len <= kMaxBytes) {
+        item.m_Text.Assign(text, size);
+    } else {
+        if (len > kMaxBytes) {
+            size_t i = 0;
+            while (i < len) {
+                const size_t n = host::text::IsCp932Lead(static_cast<unsigned char>(text[i])) && i + 1 < len ? 2 : 1;
+                if (i + n > kMaxBytes) break;
+                i += n;
+            }
+            len = i;
+        }
+        std::string cut(text, len);
+        item.m_Text.Assign(cut.c_str(), static_cast<int>(len) + 1);
+    }
     item.m_nTextLen = item.m_Text.Size();
 }
 

@@ -239,12 +239,18 @@ extern NameTable g_szCharaNames;
 extern NameTable g_szItemNames;
 
 // Checked element access: an index outside the vector logs the banner line
-// and gives element 0 instead.
+// and gives element 0 instead (a blank element when the vector is empty).
 void LogOutOfRange();
 template <class T>
 T& CheckedAt(std::vector<T>& v, long long i) {
     if (i < 0 || static_cast<unsigned long long>(i) >= v.size()) {
         LogOutOfRange();
+        if (v.empty()) {
+            // Nothing to fall back on: a blank element that nothing keeps.
+            static T blank{};
+            blank = T{};
+            return blank;
+        }
         return v[0];
     }
     return v[static_cast<size_t>(i)];
@@ -253,6 +259,10 @@ template <class T>
 const T& CheckedAt(const std::vector<T>& v, long long i) {
     if (i < 0 || static_cast<unsigned long long>(i) >= v.size()) {
         LogOutOfRange();
+        if (v.empty()) {
+            static const T blank{};
+            return blank;
+        }
         return v[0];
     }
     return v[static_cast<size_t>(i)];

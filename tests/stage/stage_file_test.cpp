@@ -217,6 +217,12 @@ struct BadCase {
     std::function<void(const Stage&, std::vector<uint8_t>&)> patch; // after
 };
 
+// An item text of exactly these bytes (no terminator added).
+void RawText(ItemDef& item, const std::string& bytes) {
+    item.m_Text.Assign(bytes.data(), static_cast<int>(bytes.size()));
+    item.m_nTextLen = static_cast<int32_t>(bytes.size());
+}
+
 TEST_F(StageFile, BadInputGivesAMessageAndLeavesTheStageAsItWas) {
     const std::vector<BadCase> cases = {
         {"zero length", nullptr, [](const Stage&, auto& b) { b.clear(); }},
@@ -245,8 +251,9 @@ TEST_F(StageFile, BadInputGivesAMessageAndLeavesTheStageAsItWas) {
         {"background 10", [](Stage& s) { s.header.m_nBackNo = 10; }, nullptr},
         {"midi path without NUL", [](Stage& s) { std::memset(s.header.m_szMidi, 'a', MIDI_PATH_SIZE); }, nullptr},
         {"name without NUL", [](Stage& s) { std::memset(s.itemNames[64], 'n', NAME_SIZE); }, nullptr},
-        {"text too long", [](Stage& s) { stagetest::SetText(s.pens[8].m_Item, std::string(ITEM_TEXT_MAX, 't')); }, nullptr},
-        {"text without NUL", [](Stage& s) { SetItemText(s.At(4, 4).m_Item, "abc", 3); s.At(4, 4).m_Item.m_nItemNo = 2; }, nullptr},
+        // Texts the setter would repair, written as raw bytes.
+        {"text too long", [](Stage& s) { RawText(s.pens[8].m_Item, std::string(ITEM_TEXT_MAX, 't') + std::string(1, '\0')); }, nullptr},
+        {"text without NUL", [](Stage& s) { RawText(s.At(4, 4).m_Item, "abc"); s.At(4, 4).m_Item.m_nItemNo = 2; }, nullptr},
         {"character outside the map",
          nullptr, [](const Stage& s, auto& b) { b[CharaCountOffset(s) + 4] = 32; }},
         {"row outside the map",
