@@ -143,15 +143,6 @@ void EditScene::BtnMenu(SD*) {
     m_nState = EDITSTATE_MAINMENU;
 }
 
-// Test play and saving are not built yet.
-void EditScene::BtnTestPlay(SD*) {
-    if (g_EditWork.Mouse.bLeftPush) PlaySe(SOUND_ERROR);
-}
-
-void EditScene::BtnSave(SD*) {
-    if (g_EditWork.Mouse.bLeftPush) PlaySe(SOUND_ERROR);
-}
-
 void EditScene::BtnUndo(SD*) {
     if (!g_EditWork.Mouse.bLeftPush) return;
     // No snapshot, or one of another size than the map: refused.
@@ -255,11 +246,6 @@ void EditScene::BtnToolPick(SD*) {
     g_EditWork.nFrameKind = FRAMEKIND_PICKED;
     g_EditWork.nAnchorX = -1;
     g_EditWork.nAnchorY = -1;
-}
-
-// Saving the palette is not built yet.
-void EditScene::BtnSavePaletteAs(SD*) {
-    if (g_EditWork.Mouse.bLeftPush) PlaySe(SOUND_ERROR);
 }
 
 // ---- page buttons ----

@@ -49,7 +49,20 @@ EditScene::EditScene() {
     t[EDITSTATE_FADEIN] = &EditScene::FadeIn;
     t[EDITSTATE_MAINMENU] = &EditScene::MainMenu;
     t[EDITSTATE_BLOCKS] = t[EDITSTATE_CHARAS] = t[EDITSTATE_ITEMS] = &EditScene::EditMap;
-    for (int s = EDITSTATE_TIME; s <= EDITSTATE_FILEMENU; ++s) t[s] = &EditScene::NotBuiltState;
+    t[EDITSTATE_TIME] = &EditScene::TimePage;
+    t[EDITSTATE_SCROLLLIMIT] = &EditScene::ScrollLimitPage;
+    t[EDITSTATE_SCROLLX] = &EditScene::ScrollXPage;
+    t[EDITSTATE_SCROLLY] = &EditScene::ScrollYPage;
+    t[EDITSTATE_BACK] = &EditScene::BackPage;
+    t[EDITSTATE_WIDTH] = &EditScene::WidthPage;
+    t[EDITSTATE_HEIGHT] = &EditScene::HeightPage;
+    t[EDITSTATE_CLEAR] = &EditScene::ClearPage;
+    t[EDITSTATE_BGM] = &EditScene::BgmPage;
+    t[EDITSTATE_GRAVITY] = &EditScene::GravityPage;
+    t[EDITSTATE_HITLEVEL] = &EditScene::HitLevelPage;
+    t[EDITSTATE_FRAMERATE] = &EditScene::FrameRatePage;
+    t[EDITSTATE_TESTPLAY] = &EditScene::TestPlay;
+    t[EDITSTATE_FILEMENU] = &EditScene::FileMenu;
     t[EDITSTATE_CONFIRMEXIT] = &EditScene::ConfirmExit;
     t[EDITSTATE_FADEOUT] = &EditScene::FadeOut;
     // The toolbar and page buttons 0-28; 29-32 have no area.
@@ -119,11 +132,7 @@ void EditScene::MainMenu(SD* dst) {
     DSPlayCursorSound(&g_Input, 2, SOUND_CURSOR);
     if (g_Input.wButton & INPUT_BUTTON1) {
         const int32_t row = g_Cursor.nY;
-        // The setting pages, test play and the file menu are not built yet:
-        // refused, and the menu stays as it is.
-        if (row >= 3 && row <= 16) {
-            PlaySe(SOUND_ERROR);
-        } else {
+        {
             PlaySe(SOUND_DECIDE);
             m_nState = row + 2;
             if (row <= 2) {
@@ -216,13 +225,6 @@ void EditScene::FadeOut(SD*) {
     m_nState = -1;
     g_nScene = g_nNextScene;
     g_nPrevScene = SCENE_EDIT;
-}
-
-void EditScene::NotBuiltState(SD*) {
-    PlaySe(SOUND_ERROR);
-    g_Cursor.nY = m_nState - 2;
-    m_nSubState = 0;
-    m_nState = EDITSTATE_MAINMENU;
 }
 
 bool EditScene::IsInStage(int32_t x, int32_t y) const {

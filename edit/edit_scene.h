@@ -100,9 +100,6 @@ public:
     void MainMenu(SD*);
     void ConfirmExit(SD*);
     void FadeOut(SD*);
-    // The setting pages, test play and the file menu: not built yet, each
-    // plays the error sound and returns to the main menu.
-    void NotBuiltState(SD*);
     bool IsInStage(int32_t x, int32_t y) const;
     void CenterOnStart(int32_t* x, int32_t* y);
     // The current state as the edit kind of the map screen (2-4).
@@ -173,6 +170,29 @@ public:
     // The action page shown: null on a base page or when none is shown.
     ActionPage* ShownActionPage() const;
 
+    // ---- stage-setting pages (edit_settings.cpp) ----
+    void TimePage(SD*);
+    void ScrollLimitPage(SD*);
+    void ScrollXPage(SD*);
+    void ScrollYPage(SD*);
+    void BackPage(SD*);
+    void WidthPage(SD*);
+    void HeightPage(SD*);
+    void ClearPage(SD*);
+    void BgmPage(SD*);
+    void GravityPage(SD*);
+    void HitLevelPage(SD*);
+    void FrameRatePage(SD*);
+
+    // ---- file commands and test play (edit_file.cpp) ----
+    void TestPlay(SD*);
+    void FileMenu(SD*);
+    int32_t SaveStage(int32_t bOverwrite);
+    int32_t LoadStage();
+    void SavePalette();
+    void LoadPalette();
+    void SelectDefaultPalette();
+
     // ---- drawing (edit_draw.cpp) ----
     // The back buffer cleared to 16 with the background and the layers.
     void DrawEditorBack(SD* dst, bool bItems);
@@ -240,6 +260,9 @@ public:
     uint32_t m_dwLastRightClick = 0;
     int32_t m_bPageByDblClick = 0;
 };
+
+// The Bgm page's music choice: the stage's music path, relative.
+void SelectMidiFile();
 
 // The main menu's 18 entries, one a line (CP932).
 const char* EditMainMenuText();

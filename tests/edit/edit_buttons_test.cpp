@@ -116,18 +116,6 @@ TEST_F(EditButtonsTest, GridButtonTogglesTheGrid) {
     EXPECT_EQ(ed.m_bGrid, 0);
 }
 
-TEST_F(EditButtonsTest, ButtonsNotBuiltYetOnlyRefuse) {
-    ShellRun run;
-    ASSERT_NO_FATAL_FAILURE(Open(run));
-    const StageHeader before = g_StageHeader;
-    for (int n : {9, 10, 19}) {
-        EXPECT_EQ(ClickButton(run, n), Sounds{SOUND_ERROR}) << "button " << n;
-        EXPECT_EQ(edittest::Editor().m_nState, EDITSTATE_BLOCKS);
-        EXPECT_EQ(g_nScene, SCENE_EDIT);
-    }
-    EXPECT_EQ(std::memcmp(&before, &g_StageHeader, sizeof before), 0);
-}
-
 TEST_F(EditButtonsTest, UndoNeedsASnapshotOfTheMapsSize) {
     ShellRun run;
     ASSERT_NO_FATAL_FAILURE(Open(run));
@@ -348,7 +336,6 @@ TEST_F(EditButtonsTest, PagesEnableTheirButtons) {
     EXPECT_TRUE(ClickButton(run, 19).empty());
     ed.m_nPageMode = PAGEMODE_PALETTE;
     ed.m_pPageBlock = nullptr;
-    EXPECT_EQ(ClickButton(run, 19), Sounds{SOUND_ERROR});
 }
 
 // The parameter buttons: a minus and a plus button per row.

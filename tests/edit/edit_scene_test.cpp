@@ -111,31 +111,6 @@ TEST_F(EditSceneTest, CancelOnTheMainMenuDoesNothing) {
     EXPECT_TRUE(g_sounds.empty());
 }
 
-TEST_F(EditSceneTest, RowsThreeToSixteenAreRefusedAndStay) {
-    ShellRun run;
-    ASSERT_TRUE(edittest::StartEditor(run));
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(playtest::Press(run, VK_DOWN));
-    for (int row = 3; row <= 16; ++row) {
-        ASSERT_EQ(g_Cursor.nY, row);
-        g_sounds.clear();
-        ASSERT_TRUE(playtest::Press(run, 'Z'));
-        ASSERT_TRUE(run.RunFrames(1));
-        EXPECT_EQ(g_sounds, std::vector<int>{SOUND_ERROR}) << "row " << row;
-        EXPECT_EQ(edittest::Editor().m_nState, EDITSTATE_MAINMENU) << "row " << row;
-        EXPECT_EQ(g_Cursor.nY, row);
-        ASSERT_TRUE(playtest::Press(run, VK_DOWN));
-    }
-    EXPECT_EQ(g_Cursor.nY, 17);
-
-    // Reached some other way, such a state refuses and returns to its row.
-    edittest::Editor().m_nState = EDITSTATE_GRAVITY;
-    g_sounds.clear();
-    ASSERT_TRUE(run.RunFrames(1));
-    EXPECT_EQ(g_sounds, std::vector<int>{SOUND_ERROR});
-    EXPECT_EQ(edittest::Editor().m_nState, EDITSTATE_MAINMENU);
-    EXPECT_EQ(g_Cursor.nY, EDITSTATE_GRAVITY - 2);
-}
-
 TEST_F(EditSceneTest, NoAndCancelReturnToTheMainMenuOnTheExitRow) {
     ShellRun run;
     ASSERT_TRUE(edittest::StartEditor(run));
