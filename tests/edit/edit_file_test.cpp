@@ -28,11 +28,10 @@ using host::ui::AskedDialog;
 std::vector<int> g_sounds;
 void RecordSound(int n) { g_sounds.push_back(n); }
 
-struct Pt {
-    int x, y;
-};
-Pt CellPt(int col, int row) { return {32 + 16 * col + 8, 112 + 16 * row + 8}; }
-Pt PenPt(int pen) { return {448 + 32 * (pen / 13) + 16, 64 + 32 * (pen % 13) + 16}; }
+using edittest::CellPt;
+using edittest::PenPt;
+using edittest::Pt;
+using edittest::SameCell;
 Pt RowButton(int row, bool plus) { return {plus ? 508 : 492, 109 + 16 * row + 8}; }
 constexpr Pt kSaveButton = {112, 456};
 constexpr Pt kSavePaletteAsButton = {418, 144};
@@ -45,15 +44,6 @@ std::vector<uint8_t> FileBytes(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-bool SameCell(const StageCell& a, const StageCell& b) {
-    return std::memcmp(&a.m_Block, &b.m_Block, sizeof(BlockDef)) == 0 &&
-           std::memcmp(&a.m_Chara, &b.m_Chara, sizeof(CharaDef)) == 0 &&
-           std::memcmp(static_cast<const ItemDefData*>(&a.m_Item), static_cast<const ItemDefData*>(&b.m_Item),
-                       sizeof(ItemDefData)) == 0 &&
-           a.m_Item.m_Text.Size() == b.m_Item.m_Text.Size() &&
-           (a.m_Item.m_Text.Size() == 0 ||
-            std::memcmp(a.m_Item.m_Text.Get(), b.m_Item.m_Text.Get(), a.m_Item.m_Text.Size()) == 0);
-}
 ::testing::AssertionResult SameCells(const std::vector<StageCell>& a, const std::vector<StageCell>& b) {
     if (a.size() != b.size()) return ::testing::AssertionFailure() << "size " << a.size() << " vs " << b.size();
     for (size_t i = 0; i < a.size(); ++i)

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "app/select_scene.h"
 #include "app/title_scene.h"
 #include "edit/edit_scene.h"
@@ -79,6 +82,24 @@ inline ::testing::AssertionResult Click(ShellRun& run, int x, int y,
     run.Script().Click(f + 1, x, y, b);
     if (!run.RunTo(f + 3)) return ::testing::AssertionFailure() << "the program ended";
     return ::testing::AssertionSuccess();
+}
+
+// Screen points: the middle of window cell (column, row) of the map, and of
+// a palette pen's square.
+struct Pt {
+    int x, y;
+};
+inline Pt CellPt(int col, int row) { return {32 + 16 * col + 8, 112 + 16 * row + 8}; }
+inline Pt PenPt(int pen) { return {448 + 32 * (pen / 13) + 16, 64 + 32 * (pen % 13) + 16}; }
+
+// Two cells hold the same bytes and the same item text.
+inline bool SameCell(const StageCell& a, const StageCell& b) {
+    const int na = a.m_Item.m_Text.Size(), nb = b.m_Item.m_Text.Size();
+    return std::memcmp(&a.m_Block, &b.m_Block, sizeof(BlockDef)) == 0 &&
+           std::memcmp(&a.m_Chara, &b.m_Chara, sizeof(CharaDef)) == 0 &&
+           std::memcmp(static_cast<const ItemDefData*>(&a.m_Item), static_cast<const ItemDefData*>(&b.m_Item),
+                       sizeof(ItemDefData)) == 0 &&
+           na == nb && (na == 0 || std::memcmp(a.m_Item.m_Text.Get(), b.m_Item.m_Text.Get(), na) == 0);
 }
 
 } // namespace edittest

@@ -20,12 +20,10 @@ using host::headless::MouseButton;
 std::vector<int> g_sounds;
 void RecordSound(int n) { g_sounds.push_back(n); }
 
-struct Pt {
-    int x, y;
-};
-// The middle of window cell (column, row) and of a palette pen's square.
-Pt CellPt(int col, int row) { return {32 + 16 * col + 8, 112 + 16 * row + 8}; }
-Pt PenPt(int pen) { return {448 + 32 * (pen / 13) + 16, 64 + 32 * (pen % 13) + 16}; }
+using edittest::CellPt;
+using edittest::PenPt;
+using edittest::Pt;
+using edittest::SameCell;
 // Toolbar buttons: undo, the fill tool.
 constexpr Pt kUndoButton = {152 + 32, 404 + 16};
 constexpr Pt kFillButton = {260 + 16, 404 + 16};
@@ -35,15 +33,6 @@ StageCell& Cell(std::vector<StageCell>& m, int x, int y) {
     return m.at(static_cast<size_t>(y) * g_StageHeader.m_nWidth + x);
 }
 
-bool SameCell(const StageCell& a, const StageCell& b) {
-    return std::memcmp(&a.m_Block, &b.m_Block, sizeof(BlockDef)) == 0 &&
-           std::memcmp(&a.m_Chara, &b.m_Chara, sizeof(CharaDef)) == 0 &&
-           std::memcmp(static_cast<const ItemDefData*>(&a.m_Item), static_cast<const ItemDefData*>(&b.m_Item),
-                       sizeof(ItemDefData)) == 0 &&
-           a.m_Item.m_Text.Size() == b.m_Item.m_Text.Size() &&
-           (a.m_Item.m_Text.Size() == 0 ||
-            std::memcmp(a.m_Item.m_Text.Get(), b.m_Item.m_Text.Get(), a.m_Item.m_Text.Size()) == 0);
-}
 
 // The map equals the model; names the first differing cells.
 ::testing::AssertionResult MapIs(const std::vector<StageCell>& model) {

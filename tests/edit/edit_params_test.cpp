@@ -24,11 +24,9 @@ std::vector<int> g_sounds;
 void RecordSound(int n) { g_sounds.push_back(n); }
 using Sounds = std::vector<int>;
 
-struct Pt {
-    int x, y;
-};
-Pt PenPt(int pen) { return {448 + 32 * (pen / 13) + 16, 64 + 32 * (pen % 13) + 16}; }
-Pt CellPt(int col, int row) { return {32 + 16 * col + 8, 112 + 16 * row + 8}; }
+using edittest::CellPt;
+using edittest::PenPt;
+using edittest::Pt;
 // The minus or plus button of a parameter row (rows 23 and 24 sit above row 0).
 Pt RowButton(int row, bool plus) {
     const int y = row == 23 ? 77 : row == 24 ? 93 : 109 + 16 * row;

@@ -22,11 +22,10 @@ std::vector<int> g_sounds;
 void RecordSound(int n) { g_sounds.push_back(n); }
 using Sounds = std::vector<int>;
 
-struct Pt {
-    int x, y;
-};
-Pt PenPt(int pen) { return {448 + 32 * (pen / 13) + 16, 64 + 32 * (pen % 13) + 16}; }
-Pt CellPt(int col, int row) { return {32 + 16 * col + 8, 112 + 16 * row + 8}; }
+using edittest::CellPt;
+using edittest::PenPt;
+using edittest::Pt;
+using edittest::SameCell;
 constexpr Pt kKindButton = {336, 438};
 constexpr Pt kNameButton = {460, 83};
 constexpr Pt kPagePrev = {612, 68}, kPageNext = {628, 68};
@@ -35,14 +34,6 @@ constexpr Pt kCopyPage = {620, 128}, kPastePage = {620, 148};
 constexpr Pt kCopyPart = {620, 178}, kPastePart = {620, 198};
 constexpr Pt kNowhere = {400, 300};
 
-bool SameCell(const StageCell& a, const StageCell& b) {
-    const int na = a.m_Item.m_Text.Size(), nb = b.m_Item.m_Text.Size();
-    return std::memcmp(&a.m_Block, &b.m_Block, sizeof(BlockDef)) == 0 &&
-           std::memcmp(&a.m_Chara, &b.m_Chara, sizeof(CharaDef)) == 0 &&
-           std::memcmp(static_cast<const ItemDefData*>(&a.m_Item), static_cast<const ItemDefData*>(&b.m_Item),
-                       sizeof(ItemDefData)) == 0 &&
-           na == nb && (na == 0 || std::memcmp(a.m_Item.m_Text.Get(), b.m_Item.m_Text.Get(), na) == 0);
-}
 
 std::string TextOf(const ItemDef& i) { return i.m_Text.Get() ? std::string(i.m_Text.Get()) : std::string("(none)"); }
 
