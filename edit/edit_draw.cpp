@@ -11,6 +11,7 @@
 
 #include "app/links.h"
 #include "edit/edit_scene.h"
+#include "edit/edit_sheets.h"
 #include "platform/util/pow2.h"
 #include "stage/sjis.h"
 
@@ -42,14 +43,10 @@ constexpr int kToolButton = 15;
 // Shown for the whole run: 60 frames hidden, then 61 shown, 59 hidden, ...
 int g_nMouseHintCount = 0;
 
-SD* Sheet(int n) { return &g_Surface[n]; }
-
-// Graphic numbers the sheets hold: 13 to a column, 4 columns.
-bool OnSheet(int n) { return n >= 0 && n <= 51; }
-bool IsBit(int v) { return v == 0 || v == 1; }
-
-// The character sheet of graphic g (0-51) and facing f (0 or 1).
-SD* CharaSheet(int g, int f) { return Sheet(SURFACE_CHARA1 + 2 * (g / 13) + f); }
+using editsheets::CharaSheet;
+using editsheets::IsBit;
+using editsheets::OnSheet;
+using editsheets::Sheet;
 
 // The palette and preview pictures, 32 x 32 at (x, y), colour key.
 void BlockPicture(SD* dst, int x, int y, const BlockDef& b, int sheetX) {
@@ -204,13 +201,7 @@ void EditScene::DrawBlocks(SD* dst) {
 
 void EditScene::DrawCharas(SD* dst) {
     ForEachShownCell(*this, [&](int c, int r, const StageCell& cell) {
-        const CharaDef& ch = cell.m_Chara;
-        const int g = ch.m_nGraphic;
-        if (g == 0 || !OnSheet(g) || !IsBit(ch.m_nFacing) || !IsBit(ch.m_bSolid)) return;
-        const int f = ch.m_nFacing;
-        int sx = 512 + 16 * f;
-        if (ch.m_nLife == 255) sx += 16 - 32 * f;
-        DDBltFast(dst, kMapX + 16 * c, kMapY + 16 * r, 16, 16, CharaSheet(g, f), sx, 16 * (ch.m_bSolid + 2 * (g % 13)), 1);
+        if (cell.m_Chara.m_nGraphic != 0) editsheets::DrawCharaMark(dst, kMapX + 16 * c, kMapY + 16 * r, cell.m_Chara);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "edit/edit_scene.h"
+#include "edit/edit_sheets.h"
 #include "platform/gfx/font.h"
 #include "stage/schema.h"
 #include "stage/sjis.h"
@@ -41,19 +42,18 @@ constexpr int kMessageBytes = 16;
 constexpr int kGraphicRowButton = 45;
 constexpr int kItemRowButton = 53;
 
-SD* Sheet(int n) { return &g_Surface[n]; }
+using editsheets::CharaSheet;
+using editsheets::IsBit;
+using editsheets::OnSheet;
+using editsheets::Sheet;
+
 SD* Font10() { return Sheet(SURFACE_FONT10); }
 
 void Text10(SD* dst, int x, int y, const char* text) { DDDrawText(dst, x, y, 10, 10, Font10(), text); }
 
-// Graphic numbers the block, character and item sheets hold (13 to a
-// column, 4 columns), and the shot pictures.
-bool OnSheet(int n) { return n >= 0 && n <= 51; }
+// The shot pictures the shot sheet holds.
 bool OnShotSheet(int s) { return s >= 0 && s <= 26; }
-bool IsBit(int v) { return v == 0 || v == 1; }
 bool IsPen(int p) { return p >= 0 && p < STAGE_PENS; }
-
-SD* CharaSheet(int g, int f) { return Sheet(SURFACE_CHARA1 + 2 * (g / 13) + f); }
 
 // A name of the table for number n; names are looked up for 0-64 only.
 void DrawName(SD* dst, const NameTable& names, int n) {
@@ -90,14 +90,7 @@ void ItemMark(SD* dst, int y, int pen) {
 // As the map layer shows the character: a right-facing invulnerable one takes
 // x 512 of the mirrored sheet, the column that holds its mark.
 void CharaMark(SD* dst, int y, int pen) {
-    const StageCell* cell = Pen(pen);
-    if (!cell) return;
-    const CharaDef& c = cell->m_Chara;
-    const int g = c.m_nGraphic, f = c.m_nFacing;
-    if (!OnSheet(g) || !IsBit(f) || !IsBit(c.m_bSolid)) return;
-    int sx = 512 + 16 * f;
-    if (c.m_nLife == 255) sx += 16 - 32 * f;
-    DDBltFast(dst, kMarkX, y, 16, 16, CharaSheet(g, f), sx, 16 * (c.m_bSolid + 2 * (g % 13)), 1);
+    if (const StageCell* cell = Pen(pen)) editsheets::DrawCharaMark(dst, kMarkX, y, cell->m_Chara);
 }
 void ShotMark(SD* dst, int y, int s) {
     if (!OnShotSheet(s)) return;
