@@ -171,8 +171,11 @@ void HeadlessHost::SleepMs(uint32_t ms) {
     if (LiveThreadCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(ms, 20)));
 }
 
-bool HeadlessHost::CreateMainWindow(const std::string& titleUtf8, bool fullscreen) {
+bool HeadlessHost::CreateMainWindow(const std::string& titleUtf8, bool fullscreen, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
     window_ = true;
+    windowW_ = width;
+    windowH_ = height;
     title_ = titleUtf8;
     fullscreen_ = fullscreen;
     return true;

@@ -120,7 +120,7 @@ public:
     Backend Kind() const override { return Backend::Headless; }
     uint64_t NowMs() override;
     void SleepMs(uint32_t ms) override;
-    bool CreateMainWindow(const std::string& titleUtf8, bool fullscreen) override;
+    bool CreateMainWindow(const std::string& titleUtf8, bool fullscreen, int width = 640, int height = 480) override;
     void DestroyMainWindow() override;
     bool HasWindow() const override { return window_; }
     void SetFullscreen(bool on) override { fullscreen_ = on; }
@@ -168,6 +168,9 @@ public:
     // Frames the script asked to capture, by frame number.
     const std::map<uint64_t, std::vector<uint32_t>>& Captures() const { return captured_; }
     int FrameWidth() const { return frameW_; }
+    // The size the window was made for.
+    int WindowWidth() const { return windowW_; }
+    int WindowHeight() const { return windowH_; }
     int FrameHeight() const { return frameH_; }
     bool TextInputOn() const { return textInput_; }
     bool CursorShown() const { return cursorShown_; }
@@ -190,6 +193,7 @@ private:
     std::string title_;
     std::vector<uint32_t> lastFrame_;
     int frameW_ = 640, frameH_ = 480;
+    int windowW_ = 640, windowH_ = 480;
 
     bool scripted_[256] = {};  // keys held by the script this frame
     bool manual_[256] = {};    // keys held through SetKey

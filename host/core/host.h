@@ -17,13 +17,20 @@
 
 namespace host {
 
+// Modifier keys down when a key message was made (Message::mods).
+constexpr uint32_t kModShift = 1;
+constexpr uint32_t kModCtrl = 2;
+constexpr uint32_t kModAlt = 4;
+
 // One window message. Text-carrying input (typed text, IME composition)
-// puts its UTF-8 bytes in `text`.
+// puts its UTF-8 bytes in `text`. Key messages carry the modifiers held
+// at the time of the key in `mods`.
 struct Message {
     uint32_t msg = 0;
     uint64_t wParam = 0;
     int64_t lParam = 0;
     std::string text;
+    uint32_t mods = 0;
 };
 
 // joyGetPosEx-like answer: axes 0..65535 (centre 32767), one bit per button.
@@ -53,8 +60,9 @@ public:
     virtual void SleepMs(uint32_t ms) = 0; // virtual clock: advances time by ms
 
     // --- window ---------------------------------------------------------
-    // Creates the one game window for a 640 x 480 picture. Title is UTF-8.
-    virtual bool CreateMainWindow(const std::string& titleUtf8, bool fullscreen) = 0;
+    // Creates the one game window, for a 640 x 480 picture unless a size is
+    // given (a message box shown before the game window exists). Title is UTF-8.
+    virtual bool CreateMainWindow(const std::string& titleUtf8, bool fullscreen, int width = 640, int height = 480) = 0;
     virtual void DestroyMainWindow() = 0;
     virtual bool HasWindow() const = 0;
     virtual void SetFullscreen(bool on) = 0;

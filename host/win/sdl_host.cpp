@@ -66,12 +66,17 @@ public:
         else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
 
-    bool CreateMainWindow(const std::string& titleUtf8, bool fullscreen) override {
-        if (!ok_) return false;
+    bool CreateMainWindow(const std::string& titleUtf8, bool fullscreen, int width, int height) override {
+        if (!ok_ || width <= 0 || height <= 0) return false;
         if (window_) return true;
+        if (width != frameW_ || height != frameH_) {
+            frameW_ = width;
+            frameH_ = height;
+            lastFrame_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+        }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
+        window_ = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!window_) {
             std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
             return false;
@@ -208,8 +213,14 @@ public:
                 bool down = e.type == SDL_KEYDOWN;
                 bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
                 uint32_t msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-                int64_t lp = 1 | (e.key.repeat ? (int64_t{1} << 30) : 0);
-                host::PostMessage(msg, static_cast<uint64_t>(vk), lp);
+                Message m;
+                m.msg = msg;
+                m.wParam = static_cast<uint64_t>(vk);
+                m.lParam = 1 | (e.key.repeat ? (int64_t{1} << 30) : 0);
+                const Uint16 mod = e.key.keysym.mod;
+                m.mods = ((mod & KMOD_SHIFT) ? kModShift : 0) | ((mod & KMOD_CTRL) ? kModCtrl : 0) |
+                         ((mod & KMOD_ALT) ? kModAlt : 0);
+                host::PostMessage(std::move(m));
                 break;
             }
             case SDL_TEXTINPUT: {
