@@ -14,8 +14,14 @@ int WinMain(int nCmdShow);
 // instance, the window, GameInit. False when the program ends here (with
 // its exit code in *pExit).
 bool StartUp(int nCmdShow, int* pExit);
-// Start-up in its fixed order; false stops the program.
-bool GameInit(int nCmdShow);
+// Exit codes: a start-up that fails (a broken game folder, a second
+// instance, no window) ends with kExitStartFailed after its message.
+constexpr int kExitOk = 0;
+constexpr int kExitStartFailed = 1;
+
+// Start-up in its fixed order; false stops the program, with the exit code
+// in *pExit (kExitOk when the player aborted the launch dialog).
+bool GameInit(int nCmdShow, int* pExit);
 // Shutdown; tolerates what start-up never made.
 void GameEnd();
 int64_t WndProc(const host::Message& m);

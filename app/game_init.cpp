@@ -57,9 +57,19 @@ void PresentLoadFrameOfShell() {
         DDFlipPrimary(1);
 }
 
+// A start-up step failed: its message (when it showed none itself) and the exit code.
+bool StartFailed(int* pExit, const std::string& message = std::string()) {
+    if (!message.empty()) ErrBoxF("%s", message.c_str());
+    *pExit = kExitStartFailed;
+    return false;
+}
+
+std::string PictureFailed(const char* file) { return std::string(file) + Cp932(" の読み込みに失敗！"); }
+
 } // namespace
 
-bool GameInit(int nCmdShow) {
+bool GameInit(int nCmdShow, int* pExit) {
+    *pExit = kExitOk;
     // The host clock already counts whole milliseconds: no timer resolution to ask for.
 
     int32_t* ini = g_SystemIni.nValue;
@@ -71,7 +81,7 @@ bool GameInit(int nCmdShow) {
     // The back end, the window mode and vertical sync.
     if (ini[INI_DIRECT3D] >= 2) {
         Boot_Load();
-        if (!g_Boot.bNoDialog && !RunLaunchDialog()) return false;
+        if (!g_Boot.bNoDialog && !RunLaunchDialog()) return false; // the player's abort: exit code 0
         ini[INI_DIRECT3D] = g_Boot.nMode == 1 ? 1 : 0;
     }
     if (ini[INI_DIRECT3D] != 1) ini[INI_DIRECT3D] = 0;
@@ -106,7 +116,7 @@ bool GameInit(int nCmdShow) {
             ErrBoxF("%s", Cp932("画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！").c_str());
         else
             ErrBoxF("%s", Cp932("画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！").c_str());
-        return false;
+        return StartFailed(pExit);
     }
     ShowMainWindow(d3d || g_bWindowed ? nCmdShow : SW_SHOWMAXIMIZED);
 
@@ -123,7 +133,7 @@ bool GameInit(int nCmdShow) {
     }
     if (!made) {
         DebugLog(Cp932("DDInit失敗").c_str());
-        return false;
+        return StartFailed(pExit, Cp932("画面の初期化に失敗しました！"));
     }
     if (IsDirect3D()) {
         lpDTCon->strError = Cp932("テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\n"
@@ -137,12 +147,12 @@ bool GameInit(int nCmdShow) {
     if (IsDirect3D() || g_lpDDPalette) {
         if (!DDLoadPaletteFromFile(g_Palette, g_BitmapList[SURFACE_PALETTE].file, 0)) {
             DebugLog(Cp932("DDLoadPaletteFromFile失敗").c_str());
-            return false;
+            return StartFailed(pExit, PictureFailed(g_BitmapList[SURFACE_PALETTE].file));
         }
         std::memcpy(g_PaletteBackup, g_Palette, sizeof g_PaletteBackup);
         if (!DDSetTransmit(g_BitmapList[SURFACE_PALETTE].file)) {
             DebugLog(Cp932("DDSetTransmit失敗").c_str());
-            return false;
+            return StartFailed(pExit, PictureFailed(g_BitmapList[SURFACE_PALETTE].file));
         }
     }
     SetLoadPresent(PresentLoadFrameOfShell);
@@ -150,16 +160,16 @@ bool GameInit(int nCmdShow) {
         g_bTimerPacing = (!g_bWindowed && vsync && MonitorFrequency() == 60) ? 0 : 1;
 
     int32_t debugFont[1] = {SURFACE_DEBUG};
-    if (!DDCreateSurfaceFromBitmapList(g_Surface, debugFont, 1)) return false;
-    if (!CreateFontTable(&g_Font, &g_FontDesc, 1)) return false;
+    if (!DDCreateSurfaceFromBitmapList(g_Surface, debugFont, 1)) return StartFailed(pExit); // it named the file
+    if (!CreateFontTable(&g_Font, &g_FontDesc, 1)) return StartFailed(pExit, Cp932("フォントの作成に失敗しました！"));
 
     if (!DS_Init(g_hWnd, 22050, 8, 1)) {
         DebugLog(Cp932("DS_Init失敗！").c_str());
-        return false;
+        return StartFailed(pExit, Cp932("サウンドの初期化に失敗しました！"));
     }
     if (!DSCreateBufferGroup(g_SoundGroup, g_WaveTable)) {
         DebugLog(Cp932("DSCreateBufferGroup失敗！").c_str());
-        return false;
+        return StartFailed(pExit, Cp932("効果音の読み込みに失敗しました！"));
     }
 
     if (!ReadConstruction("user_data\\Construction.cnst7k", &g_Construction)) SetDefaultConstruction(g_Construction);
@@ -170,7 +180,7 @@ bool GameInit(int nCmdShow) {
         MidiEnable(&g_Midi);
         if (!ResizeSound(&g_Midi, 1)) {
             DebugLog(Cp932("ResizeSound失敗！").c_str());
-            return false;
+            return StartFailed(pExit, Cp932("音楽の初期化に失敗しました！"));
         }
         g_Midi.nTrackId = -1;
     }

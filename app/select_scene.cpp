@@ -219,7 +219,8 @@ void SelectScene::PlayStageFile() {
                 Cp932("ゲーム本体が存在するドライブとは異なるドライブからはファイルをロードできません！");
             ErrBoxF("%s", msg.c_str());
         } else if (!LoadStageForPlay(g_szPlayFile)) {
-            host::PostMessage(WM_CLOSE);
+            // The loader said why and left the game as it was: the player
+            // stays in the menu and can choose another file.
         } else {
             std::snprintf(g_StageFileInfo.m_szPlayBase, sizeof g_StageFileInfo.m_szPlayBase, "%s", g_szPlayFile);
             SplitStageName(&g_StageFileInfo);

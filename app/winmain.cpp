@@ -57,14 +57,19 @@ int WinMain(int nCmdShow) {
 }
 
 bool StartUp(int nCmdShow, int* pExit) {
-    *pExit = 0;
+    *pExit = kExitOk;
     SetDebugLog(0, "Debug_Game.txt");
-    if (!CreateReport("Report.txt")) return false;
+    if (!CreateReport("Report.txt")) {
+        ErrBoxF("%s", Cp932("Report.txt を作成できません！\nゲームのフォルダに書き込めるか確かめて下さい。").c_str());
+        *pExit = kExitStartFailed;
+        return false;
+    }
     ReportF("App : ver %s", "421");
     WriteSystemReport();
 
     if (!g_InstanceLock.Acquire()) {
         host::Dialogs().MessageBox(Cp932("既に起動しています"), Cp932("二重起動"), MB_OK);
+        *pExit = kExitStartFailed;
         return false;
     }
 
@@ -72,13 +77,16 @@ bool StartUp(int nCmdShow, int* pExit) {
     // The window's icon (resource 103); set first, so the window opens with it.
     host::Get().SetWindowIcon(resources::WindowIcon().data(), resources::kIconSize, resources::kIconSize);
     if (!host::Get().CreateMainWindow("Game", false)) {
+        ErrBoxF("%s", Cp932("ウインドウの作成に失敗しました！").c_str());
         g_InstanceLock.Release();
+        *pExit = kExitStartFailed;
         return false;
     }
     g_hWnd = g_hWndLive = host::MainWindowHandle();
 
-    if (!GameInit(nCmdShow)) {
-        *pExit = EndRun(0);
+    int code = kExitOk;
+    if (!GameInit(nCmdShow, &code)) {
+        *pExit = EndRun(code);
         return false;
     }
     return true;
@@ -139,7 +147,9 @@ int64_t WndProc(const host::Message& m) {
         g_bActive = m.wParam != 0;
         return 0;
     case WM_KEYDOWN:
-        if (m.wParam == VK_ESCAPE) host::PostMessage(WM_CLOSE);
+        // A deliberate press closes; the repeats of a held Escape (one that
+        // cancelled a dialog, say) do not.
+        if (m.wParam == VK_ESCAPE && !(m.lParam & (int64_t{1} << 30))) host::PostMessage(WM_CLOSE);
         return 0;
     case WM_PALETTECHANGED:
     case WM_QUERYNEWPALETTE:

@@ -5,13 +5,13 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   libfluidsynth-dev fluid-soundfont-gm
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth x11-utils
 )
 
 SUDO=""

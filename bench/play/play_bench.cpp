@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,6 +38,8 @@ fs::path MakeFolder(Mode mode) {
         if (name == "game" || name == "Report.txt" || name == "game.lock") continue;
         fs::copy(e.path(), dir / name, fs::copy_options::recursive);
     }
+    // Its own lock folder, so a game running beside the benchmark is no second instance.
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     std::ofstream(dir / "System.ini") << "Direct3D=" << mode.d3d << "\nWindow=0\nBpp=" << mode.bpp
                                       << "\nVSync=0\nReserved=0\nFPS=0\nFirst=0\n";
     return dir;

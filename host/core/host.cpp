@@ -15,6 +15,12 @@ namespace host {
 namespace {
 
 std::unique_ptr<Host> g_host;
+// The program uninstalls its host before it returns from main. A host
+// still installed when the process exits some other way is let go, not
+// destroyed: its display may be gone, and the system takes back the rest.
+struct LetGoAtExit {
+    ~LetGoAtExit() { (void)g_host.release(); }
+} g_letGoAtExit;
 std::atomic<uint32_t> g_mainThreadId{0};
 
 // The main window's queue.

@@ -159,4 +159,21 @@ bool GetCurrentDir(std::string& cp932Out) {
     return ToGamePath(buf.data(), cp932Out);
 }
 
+bool ChangeToProgramFolder(std::string& error) {
+    std::vector<char> buf(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0 || static_cast<size_t>(n) >= buf.size() - 1) {
+        error = "cannot find the program's folder";
+        return false;
+    }
+    std::string exe(buf.data(), static_cast<size_t>(n));
+    const size_t slash = exe.rfind('/');
+    const std::string dir = slash == 0 ? "/" : exe.substr(0, slash);
+    if (slash == std::string::npos || ::chdir(dir.c_str()) != 0) {
+        error = "cannot enter " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 } // namespace host::fs

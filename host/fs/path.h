@@ -29,4 +29,8 @@ bool WriteFileAtomic(std::string_view cp932Path, const void* data, size_t size);
 // The current folder as a CP932 path with '\' separators (GetCurrentDirectoryA).
 bool GetCurrentDir(std::string& cp932Out);
 
+// Makes the running program's own folder the current one, wherever it was
+// started from. False (with the reason) when it cannot be found or entered.
+bool ChangeToProgramFolder(std::string& error);
+
 } // namespace host::fs

@@ -449,16 +449,24 @@ TEST_F(SceneTest, ConstructionPlayOfAReplayFilePlaysItsStageAlone) {
     EXPECT_TRUE(g_ReplayNow.m_Words.empty());
 }
 
-TEST_F(SceneTest, ConstructionPlayOfABadFileClosesTheWindow) {
+TEST_F(SceneTest, ConstructionPlayOfABadFileShowsWhyAndStaysInTheMenu) {
     dir_.Write("user_data/stg7/bad.stg7k421", "not a stage");
+    CopyUserStage(dir_, "good.stg7k421");
     host::headless::Script s;
     s.AnswerFile((dir_.Path() / "user_data/stg7/bad.stg7k421").string());
+    s.AnswerFile((dir_.Path() / "user_data/stg7/good.stg7k421").string());
     ShellRun run(s);
     StartToTitle(run);
     ChooseMode(run, 2);
     const uint64_t q = run.Tap('Z');
-    EXPECT_FALSE(run.RunTo(q + 10));
-    EXPECT_EQ(run.ExitCode(), 0);
+    ASSERT_TRUE(run.RunTo(q + 10));
+    EXPECT_EQ(run.Host().MessageBoxes().size(), 1u) << "the loader's message";
+    EXPECT_EQ(g_nScene, SCENE_SELECT);
+    EXPECT_NE(g_SceneManager.m_lpSelect->m_nPhase, 2);
+    // Another file can be chosen at once.
+    Press(run, 'Z');
+    EXPECT_EQ(g_SceneManager.m_lpSelect->m_nPhase, 2);
+    EXPECT_EQ(g_nNextScene, SCENE_PLAY);
 }
 
 TEST_F(SceneTest, ReplayEntryLoadsTheReplayWithItsWords) {

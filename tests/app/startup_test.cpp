@@ -2,6 +2,7 @@
 // report, the single instance, every failure path, the launch dialog.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,7 +75,7 @@ TEST(StartUp, SecondInstanceIsRefused) {
     ASSERT_TRUE(other.Acquire());
     ShellRun run;
     EXPECT_FALSE(run.Start());
-    EXPECT_EQ(run.ExitCode(), 0);
+    EXPECT_EQ(run.ExitCode(), kExitStartFailed);
     EXPECT_FALSE(run.Host().HasWindow());
     const auto asked = host::ui::AskedDialogs();
     ASSERT_EQ(asked.size(), 1u);
@@ -131,7 +132,7 @@ TEST_P(StartUpRefused, ScreenModeMessageEndsTheProgram) {
     dir.SetIni(c.d3d, c.window, c.bpp, 0);
     ShellRun run;
     EXPECT_FALSE(run.Start());
-    EXPECT_EQ(run.ExitCode(), 0);
+    EXPECT_EQ(run.ExitCode(), kExitStartFailed);
     EXPECT_EQ(BoxTexts(run), std::vector<std::string>{c.message});
     EXPECT_EQ(g_lpDDCon, nullptr);
     EXPECT_EQ(lpDTCon, nullptr);
@@ -151,25 +152,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartUpRefused,
 struct MissingFile {
     const char* name;
     const char* file;
+    const char* message;
 };
 
 class StartUpMissing : public ::testing::TestWithParam<MissingFile> {};
 
-TEST_P(StartUpMissing, StartUpFailsAndShutsDown) {
+TEST_P(StartUpMissing, StartUpShowsWhyAndFails) {
     GameFolder dir;
     dir.SetIni(0, 1, 0, 2);
     dir.Remove(GetParam().file);
     ShellRun run;
     EXPECT_FALSE(run.Start());
-    EXPECT_EQ(run.ExitCode(), 0);
+    EXPECT_EQ(run.ExitCode(), kExitStartFailed);
+    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{GetParam().message});
     EXPECT_EQ(g_lpDDCon, nullptr); // shut down after the partial start
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StartUpMissing,
-                         ::testing::Values(MissingFile{"Palette", "bmp/Palette.bmp"},
-                                           MissingFile{"DebugFont", "bmp/Debug.bmp"},
-                                           MissingFile{"SoundEffect", "wave/決定.wav"}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartUpMissing,
+    ::testing::Values(MissingFile{"Palette", "bmp/Palette.bmp", "bmp\\Palette.bmp の読み込みに失敗！"},
+                      MissingFile{"DebugFont", "bmp/Debug.bmp", "bmp\\Debug.bmp の読み込みに失敗！"},
+                      MissingFile{"SoundEffect", "wave/決定.wav", "効果音の読み込みに失敗しました！"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(StartUp, ReportThatCannotBeWrittenShowsWhyAndFails) {
+    GameFolder dir;
+    dir.SetIni(0, 1, 0, 2);
+    std::filesystem::create_directories(dir.Path() / "Report.txt"); // in the way of the file
+    ShellRun run;
+    EXPECT_FALSE(run.Start());
+    EXPECT_EQ(run.ExitCode(), kExitStartFailed);
+    ASSERT_EQ(BoxTexts(run).size(), 1u);
+    EXPECT_EQ(BoxTexts(run)[0].rfind("Report.txt を作成できません！", 0), 0u);
+}
 
 TEST(StartUp, LaunchDialogAbortedEndsTheProgram) {
     GameFolder dir;
@@ -179,6 +194,7 @@ TEST(StartUp, LaunchDialogAbortedEndsTheProgram) {
     s.AbortLaunch();
     ShellRun run(s);
     EXPECT_FALSE(run.Start());
+    EXPECT_EQ(run.ExitCode(), kExitOk); // the player's own choice
     const auto asked = host::ui::AskedDialogs();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].kind, host::ui::AskedDialog::Kind::Launch);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,8 +17,16 @@ public:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_);
+        // The single-instance lock lives in the user's runtime folder: give
+        // each run its own, so tests running side by side do not refuse each other.
+        const char* run = std::getenv("XDG_RUNTIME_DIR");
+        hadRun_ = run != nullptr;
+        if (run) oldRun_ = run;
+        ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     }
     ~TempFolder() {
+        if (hadRun_) ::setenv("XDG_RUNTIME_DIR", oldRun_.c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
         std::filesystem::current_path(old_);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
@@ -42,4 +51,6 @@ public:
 private:
     static inline int count_ = 0;
     std::filesystem::path old_, dir_;
+    bool hadRun_ = false;
+    std::string oldRun_;
 };

@@ -16,50 +16,13 @@
 #include <vector>
 
 #include "host/core/headless.h"
+#include "tests/app/xvfb.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
-
-// Reads the X server's screen dump (XWD, 24-bit TrueColor, 32 bits a pixel).
-bool ReadXwd(const fs::path& file, int& w, int& h, std::vector<uint32_t>& px) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (b.size() < 100) return false;
-    const uint32_t headerSize = Be32(b, 0), byteOrder = Be32(b, 28), bpp = Be32(b, 44), pitch = Be32(b, 48);
-    const uint32_t ncolors = Be32(b, 76);
-    w = static_cast<int>(Be32(b, 16));
-    h = static_cast<int>(Be32(b, 20));
-    if (bpp != 32 || w <= 0 || h <= 0) return false;
-    const size_t start = headerSize + size_t(ncolors) * 12;
-    if (b.size() < start + size_t(pitch) * h) return false;
-    px.resize(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = &b[start + size_t(y) * pitch + size_t(x) * 4];
-            uint32_t v = byteOrder == 0 ? (p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24))
-                                        : ((uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
-            px[size_t(y) * w + x] = v & 0xFFFFFF;
-        }
-    return true;
-}
-
-size_t CountLit(const std::vector<uint32_t>& px) {
-    size_t n = 0;
-    for (uint32_t v : px) n += v != 0;
-    return n;
-}
-
-bool Have(const char* tool) {
-    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-} // namespace
+using xvfb::CountLit;
+using xvfb::Have;
+using xvfb::ReadXwd;
 
 TEST(AppWindow, OpensShowsFramesAndClosesOnRequest) {
     if (!Have("xvfb-run") || !Have("Xvfb")) GTEST_SKIP() << "no virtual X server";
@@ -72,17 +35,14 @@ TEST(AppWindow, OpensShowsFramesAndClosesOnRequest) {
     const fs::path work = fs::temp_directory_path() / ("app_window_" + std::to_string(getpid()));
     fs::remove_all(work);
     fs::create_directories(work / "fb");
-    for (const auto& e : fs::directory_iterator(gameDir)) {
-        const auto name = e.path().filename().string();
-        if (name == "Report.txt" || name == "game.lock") continue;
-        fs::copy(e.path(), work / name, fs::copy_options::recursive);
-    }
+    xvfb::CopyGame(gameDir, work);
 
     const fs::path pidFile = work / "pid";
     pid_t runner = fork();
     ASSERT_GE(runner, 0);
     if (runner == 0) {
         chdir(work.c_str());
+        setenv("XDG_RUNTIME_DIR", work.c_str(), 1); // its own instance lock
         // The sound goes to a file, to hear whether the title music plays.
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", (work / "audio.raw").c_str(), 1);
