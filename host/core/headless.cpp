@@ -239,12 +239,25 @@ void HeadlessHost::ApplyFrame(uint64_t f) {
     // Releases first, then presses, then the frame's other events in order.
     // Mouse-button codes held as keys change the level only.
     auto isButton = [](int vk) { return vk == VK_LBUTTON || vk == VK_RBUTTON || (vk >= VK_MBUTTON && vk <= 6); };
+    // Every key message carries the modifiers held in this frame.
+    auto down = [&](int k) { return held[k] || manual_[k]; };
+    const uint32_t mods = ((down(VK_SHIFT) || down(VK_LSHIFT) || down(VK_RSHIFT)) ? kModShift : 0) |
+                          ((down(VK_CONTROL) || down(VK_LCONTROL) || down(VK_RCONTROL)) ? kModCtrl : 0) |
+                          ((down(VK_MENU) || down(VK_LMENU) || down(VK_RMENU)) ? kModAlt : 0);
+    auto postKey = [&](uint32_t msg, int vk) {
+        Message m;
+        m.msg = msg;
+        m.wParam = static_cast<uint64_t>(vk);
+        m.lParam = 1; // repeat count 1
+        m.mods = mods;
+        host::PostMessage(std::move(m));
+    };
     for (int vk = 1; vk < 256; ++vk)
-        if (scripted_[vk] && !held[vk] && !isButton(vk)) host::PostMessage(WM_KEYUP, vk, 1);
+        if (scripted_[vk] && !held[vk] && !isButton(vk)) postKey(WM_KEYUP, vk);
     for (int vk = 1; vk < 256; ++vk) {
         if (isButton(vk)) continue;
         bool pressed = std::find(presses.begin(), presses.end(), vk) != presses.end();
-        if (held[vk] && (!scripted_[vk] || pressed)) host::PostMessage(WM_KEYDOWN, vk, 1); // lParam: repeat count 1
+        if (held[vk] && (!scripted_[vk] || pressed)) postKey(WM_KEYDOWN, vk);
     }
     std::copy(held, held + 256, scripted_);
 

@@ -7,7 +7,8 @@
 // whose input is applied when the game next looks at its input or its
 // messages (so script lines added between two frames still count). Scripted input arrives exactly as the real host's does: the
 // key/mouse snapshot changes, and WM_KEYDOWN / WM_KEYUP (wParam the virtual
-// key), WM_MOUSEMOVE / WM_LBUTTONDOWN ... (lParam x | (y << 16)) and
+// key, Message::mods the Shift, Ctrl and Alt held in that frame),
+// WM_MOUSEMOVE / WM_LBUTTONDOWN ... (lParam x | (y << 16)) and
 // WM_HOST_TEXTINPUT (UTF-8 in Message::text) are posted to the main queue.
 //
 // The script can be read from text (ParseScript; the format is described in
@@ -76,6 +77,10 @@ struct Script {
     std::deque<LaunchDialogResult> launchAnswers;
     std::deque<TextDialogResult> textAnswers; // text in CP932
     std::deque<bool> textAnswerKeepsCheck;     // parallel: keep the request's check box
+    // A message box asked for while no window exists (and not answered by
+    // the script) is shown as on the real host: in a window of its own,
+    // sized to the box, for the frames it stays open.
+    bool boxesInOwnWindow = false;
 
     // Builders (frames are inclusive; `to` may be kForever).
     Script& Hold(int vk, uint64_t from, uint64_t to);

@@ -44,6 +44,15 @@ void SetFace(TextFace* face) { g_face = face; }
 
 TextFace& Face() { return g_face ? *g_face : DefaultFace(); }
 
+bool FaceDrawsText() {
+    if (g_face) return true;
+#ifndef HOST_UI_NO_TRUETYPE
+    return host::text::DefaultFont() != nullptr;
+#else
+    return false;
+#endif
+}
+
 std::vector<std::string_view> SplitUtf8(std::string_view s) {
     std::vector<std::string_view> out;
     size_t i = 0;

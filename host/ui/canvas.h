@@ -35,6 +35,8 @@ TextFace& DefaultFace();
 // Replaces the face used by every dialog (null restores the default).
 void SetFace(TextFace* face);
 TextFace& Face();
+// False when the face in use draws nothing (no font file was found).
+bool FaceDrawsText();
 
 class Canvas {
 public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/core/host.h"
 #include "host/core/winconst.h"
 #include "host/text/cp932.h"
 
@@ -68,6 +69,8 @@ std::string Utf8(std::string_view cp932) { return host::text::Cp932ToUtf8(cp932)
 } // namespace
 
 void DialogProcedure::OnClose(DialogWindow& w) { w.End(0); }
+
+void DialogProcedure::OnDefault(DialogWindow& w) { OnClose(w); }
 
 std::vector<std::string> SplitLines(std::string_view s) {
     std::vector<std::string> out;
@@ -183,6 +186,17 @@ void DialogWindow::SetListItems(int id, std::vector<ListEntry> items, int sel) {
     }
 }
 
+void DialogWindow::SetListSel(int id, int sel) {
+    Control* c = Find(id);
+    if (!c) return;
+    int n = static_cast<int>(c->items.size());
+    c->sel = sel >= 0 && sel < n ? sel : -1;
+    if (c->sel < 0) return;
+    int rows = ListRows(*c);
+    if (c->sel < c->top) c->top = c->sel;
+    if (c->sel >= c->top + rows) c->top = c->sel - rows + 1;
+}
+
 int DialogWindow::ListSel(int id) const {
     const Control* c = Find(id);
     return c ? c->sel : -1;
@@ -263,14 +277,15 @@ void DialogWindow::Activate(Control& c) {
     }
 }
 
-void DialogWindow::KeyDown(int vk, bool shift) {
+void DialogWindow::KeyDown(int vk, uint32_t mods) {
     if (ended_) return;
     if (!preedit_.empty()) return;  // the IME owns the keys while composing
     if (focus_ < 0) {
         if (proc_.OnKeyDown(*this, vk)) return;
     }
     Control* f = focus_ >= 0 ? &controls_[focus_] : nullptr;
-    if (!f || !IsEdit(*f))
+    // A letter with Ctrl or Alt is no accelerator.
+    if ((!f || !IsEdit(*f)) && !(mods & (kModCtrl | kModAlt)))
         for (auto& c : controls_)
             if (c.def.accel && c.def.accel == vk && c.enabled) {
                 Activate(c);
@@ -278,7 +293,7 @@ void DialogWindow::KeyDown(int vk, bool shift) {
             }
     switch (vk) {
     case VK_TAB:
-        MoveFocus(shift ? -1 : 1);
+        MoveFocus((mods & kModShift) ? -1 : 1);
         return;
     case VK_ESCAPE:
         if (def_.cancelId) Command(def_.cancelId);
@@ -303,8 +318,11 @@ void DialogWindow::KeyDown(int vk, bool shift) {
         break;
     }
     if (!f) return;
+    if (proc_.OnControlKey(*this, f->def.id, vk, mods)) return;
+    if (ended_ || focus_ < 0) return;
+    f = &controls_[focus_];
     if (IsEdit(*f)) {
-        EditKey(*f, vk, shift);
+        EditKey(*f, vk);
         return;
     }
     if (f->def.kind == ControlKind::List) {
@@ -337,7 +355,7 @@ void DialogWindow::KeyDown(int vk, bool shift) {
     }
 }
 
-void DialogWindow::EditKey(Control& c, int vk, bool shift) {
+void DialogWindow::EditKey(Control& c, int vk) {
     TextBuffer& t = *c.edit;
     std::string before = t.Text();
     switch (vk) {
@@ -754,6 +772,8 @@ void DialogWindow::DrawList(Canvas& cv, Control& c, const Rect& r, bool focused)
         cv.Text(e.text, ts, in.x + 20, y + 1, fg);
         if (sel && focused) Dotted(cv, {in.x, y, in.w, rh});
     }
+    // With nothing chosen the focus shows on the first row shown.
+    if (focused && c.sel < 0) Dotted(cv, {in.x, in.y, in.w, rh});
     cv.ResetClip();
     if (bar) {
         Rect sb{r.Right() - 2 - kScrollW, r.y + 2, kScrollW, r.h - 4};

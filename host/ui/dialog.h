@@ -70,8 +70,15 @@ public:
     virtual void OnCommand(DialogWindow& w, int id, int code) {}
     // A key that no control took (only when no control has the focus).
     virtual bool OnKeyDown(DialogWindow& w, int vk) { return false; }
+    // A key for the focused control `id` before the control takes it (Tab,
+    // Escape and Enter are the dialog's); true when the procedure took it.
+    // mods: kModShift, kModCtrl, kModAlt.
+    virtual bool OnControlKey(DialogWindow& w, int id, int vk, uint32_t mods) { return false; }
     // The dialog is being closed from outside (the window is closing).
     virtual void OnClose(DialogWindow& w);
+    // No input can come any more (a headless script ran out): the dialog
+    // takes its default answer. Unless overridden, it is closed as by OnClose.
+    virtual void OnDefault(DialogWindow& w);
 };
 
 struct Control {
@@ -104,6 +111,8 @@ public:
     void SetEnabled(int id, bool on);
     void SetLimit(int id, size_t bytes);
     void SetListItems(int id, std::vector<ListEntry> items, int sel = -1);
+    // Selects an entry (-1: none) and scrolls it into view, without a kSelChange.
+    void SetListSel(int id, int sel);
     int ListSel(int id) const;
     const std::vector<ListEntry>* ListItems(int id) const;
     void End(int result);
@@ -114,7 +123,8 @@ public:
     void Command(int id, int code = kClicked);
 
     // --- input -----------------------------------------------------------------
-    void KeyDown(int vk, bool shift);
+    // mods: the modifiers held with the key (kModShift, kModCtrl, kModAlt).
+    void KeyDown(int vk, uint32_t mods = 0);
     void TextInput(std::string_view utf8);
     void Composition(std::string_view utf8, int caretChars);
     void MouseDown(int x, int y, uint64_t nowMs);
@@ -141,7 +151,7 @@ private:
     void MoveFocus(int dir);
     void FocusIndex(int idx);
     void Activate(Control& c);
-    void EditKey(Control& c, int vk, bool shift);
+    void EditKey(Control& c, int vk);
     void ListKey(Control& c, int vk);
     void ListSelect(Control& c, int sel);
     int ListRows(const Control& c) const;

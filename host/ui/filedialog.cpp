@@ -24,6 +24,10 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool StartsNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && EqualNoCase(s.substr(0, prefix.size()), prefix);
+}
+
 bool LessNoCase(const std::string& a, const std::string& b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
@@ -136,8 +140,11 @@ FileDialogProc::FileDialogProc(const FileDialogRequest& req, EventSource* src) :
 
 DialogDef FileDialogProc::Def(const FileDialogRequest& req) {
     DialogDef d;
-    d.width = 560;
-    d.height = 376;
+    // With its frame 576 x 416 pixels, from (32, 32) to (607, 447): the
+    // scenes that open a file dialog draw their titles and menu cursors
+    // from x 32 and y 32 on, so none of them shows in part beside it.
+    d.width = 570;
+    d.height = 388;
     d.caption = req.title.empty() ? (req.save ? "名前を付けて保存" : "開く") : host::text::Cp932ToUtf8(req.title);
     d.cancelId = kFileCancel;
     auto add = [&](int id, ControlKind k, Rect r, std::string text, bool def = false) {
@@ -150,16 +157,17 @@ DialogDef FileDialogProc::Def(const FileDialogRequest& req) {
         if (k == ControlKind::Edit) c.limit = kMaxPath;
         d.controls.push_back(c);
     };
-    add(kFileList, ControlKind::List, {10, 36, 540, 262}, "");
-    add(kFileName, ControlKind::Edit, {110, 306, 330, 28}, "");
-    add(kFileOk, ControlKind::Button, {450, 306, 100, 28}, req.save ? "保存" : "開く", true);
-    add(kFileCancel, ControlKind::Button, {450, 340, 100, 28}, "キャンセル");
-    add(kFileUp, ControlKind::Button, {470, 6, 80, 24}, "上へ");
+    // Tab order: the list, the name field, the buttons.
+    add(kFileList, ControlKind::List, {10, 36, 550, 274}, "");
+    add(kFileName, ControlKind::Edit, {110, 318, 340, 28}, "");
+    add(kFileOk, ControlKind::Button, {460, 318, 100, 28}, req.save ? "保存" : "開く", true);
+    add(kFileCancel, ControlKind::Button, {460, 352, 100, 28}, "キャンセル");
+    add(kFileUp, ControlKind::Button, {480, 6, 80, 24}, "上へ");
     add(-1, ControlKind::Label, {10, 10, 50, 16}, "場所:");
-    add(kFileFolder, ControlKind::Label, {60, 10, 400, 16}, "");
-    add(-2, ControlKind::Label, {10, 312, 100, 16}, "ファイル名:");
-    add(-3, ControlKind::Label, {10, 346, 120, 16}, "ファイルの種類:");
-    add(kFileType, ControlKind::Label, {130, 346, 310, 16}, "");
+    add(kFileFolder, ControlKind::Label, {60, 10, 410, 16}, "");
+    add(-2, ControlKind::Label, {10, 324, 100, 16}, "ファイル名:");
+    add(-3, ControlKind::Label, {10, 358, 120, 16}, "ファイルの種類:");
+    add(kFileType, ControlKind::Label, {130, 358, 320, 16}, "");
     return d;
 }
 
@@ -242,11 +250,35 @@ void FileDialogProc::Up(DialogWindow& w) {
 
 int FileDialogProc::Box(const std::string& text, uint32_t type) { return ShowMessageBox(text, title_, type, src_); }
 
+bool FileDialogProc::OnControlKey(DialogWindow& w, int id, int vk, uint32_t mods) {
+    if (id != kFileName || vk != VK_DOWN || mods) return false;
+    // Down from the name goes into the list, onto its first entry when none is chosen.
+    w.SetFocus(kFileList);
+    if (w.ListSel(kFileList) < 0) w.KeyDown(VK_DOWN);
+    return true;
+}
+
+int FileDialogProc::EntryForName(const DialogWindow& w) const {
+    std::string typed = host::text::Cp932ToUtf8(w.ItemText(kFileName));
+    while (!typed.empty() && typed.front() == ' ') typed.erase(typed.begin());
+    const auto* items = w.ListItems(kFileList);
+    if (!items || typed.empty() || typed.find_first_of("/\\*?") != std::string::npos) return -1;
+    // The entry of that name, else the first that begins with it.
+    for (size_t i = 0; i < items->size(); ++i)
+        if ((*items)[i].text != ".." && EqualNoCase((*items)[i].text, typed)) return static_cast<int>(i);
+    for (size_t i = 0; i < items->size(); ++i)
+        if ((*items)[i].text != ".." && StartsNoCase((*items)[i].text, typed)) return static_cast<int>(i);
+    return -1;
+}
+
 void FileDialogProc::OnCommand(DialogWindow& w, int id, int code) {
     const auto* items = w.ListItems(kFileList);
     int sel = w.ListSel(kFileList);
     const ListEntry* e = (items && sel >= 0 && sel < static_cast<int>(items->size())) ? &(*items)[sel] : nullptr;
     switch (id) {
+    case kFileName:
+        if (code == kEditChange) w.SetListSel(kFileList, EntryForName(w));
+        break;
     case kFileList:
         if (code == kSelChange && e && !e->folder) {
             std::string cp;
@@ -254,9 +286,15 @@ void FileDialogProc::OnCommand(DialogWindow& w, int id, int code) {
             w.SetItemText(kFileName, cp);
         } else if (code == kActivate && e) {
             if (e->folder) {
+                // A name typed to choose this folder has done its work.
+                if (EntryForName(w) == sel) w.SetItemText(kFileName, "");
                 if (e->text == "..") Up(w);
                 else Show(w, folder_ / e->text);
             } else {
+                // The entry's whole name, also when a typed name chose it.
+                std::string cp;
+                host::text::Utf8ToCp932(e->text, cp);
+                w.SetItemText(kFileName, cp);
                 Accept(w);
             }
         } else if (code == kListBack) {

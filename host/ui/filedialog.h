@@ -1,6 +1,7 @@
 // The file open and save dialogs: a list of the folders and matching files
 // of one folder, parent-folder navigation, a name field and the filter's
-// label. They never change the current folder and create nothing.
+// label. A typed name chooses its entry in the list, and Down goes from the
+// name into the list. They never change the current folder and create nothing.
 #pragma once
 
 #include <filesystem>
@@ -41,6 +42,7 @@ public:
     FileDialogProc(const FileDialogRequest& req, EventSource* src);
     void OnInitDialog(DialogWindow& w) override;
     void OnCommand(DialogWindow& w, int id, int code) override;
+    bool OnControlKey(DialogWindow& w, int id, int vk, uint32_t mods) override;
     const std::string& Path() const { return path_; }
     const std::filesystem::path& Folder() const { return folder_; }
     static DialogDef Def(const FileDialogRequest& req);
@@ -48,6 +50,9 @@ public:
 private:
     void Show(DialogWindow& w, const std::filesystem::path& folder, const std::string& selectName = {});
     void Up(DialogWindow& w);
+    // The list entry the typed name names, or the first it begins; -1: none.
+    // Typing chooses it in the list.
+    int EntryForName(const DialogWindow& w) const;
     void Accept(DialogWindow& w);
     bool Finish(DialogWindow& w, const std::filesystem::path& p);
     int Box(const std::string& textUtf8, uint32_t type);

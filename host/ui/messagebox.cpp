@@ -37,18 +37,6 @@ std::vector<std::string> Wrap(std::string_view text, int size) {
     return out;
 }
 
-class MessageBoxProc : public DialogProcedure {
-public:
-    explicit MessageBoxProc(int closeResult) : close_(closeResult) {}
-    void OnCommand(DialogWindow& w, int id, int code) override {
-        if (code == kClicked) w.End(id);
-    }
-    void OnClose(DialogWindow& w) override { w.End(close_); }
-
-private:
-    int close_;
-};
-
 int CloseResult(uint32_t type) {
     switch (type & kTypeMask) {
     case MB_OKCANCEL:
@@ -57,6 +45,66 @@ int CloseResult(uint32_t type) {
     default: return IDOK;
     }
 }
+
+// The answer of a box nobody answers: its default button (the first unless
+// the type names another), as Enter would give.
+int DefaultButton(const DialogDef& d) {
+    for (const auto& c : d.controls)
+        if (c.kind == ControlKind::Button && c.defButton) return c.id;
+    return IDOK;
+}
+
+class MessageBoxProc : public DialogProcedure {
+public:
+    MessageBoxProc(uint32_t type, const DialogDef& d) : close_(CloseResult(type)), default_(DefaultButton(d)) {}
+    void OnCommand(DialogWindow& w, int id, int code) override {
+        if (code == kClicked) w.End(id);
+    }
+    void OnClose(DialogWindow& w) override { w.End(close_); }
+    void OnDefault(DialogWindow& w) override { w.End(default_); }
+
+private:
+    int close_, default_;
+};
+
+// A box in a window of its own, exactly its size: the box is laid out on
+// the usual picture, and its frame is what the window shows. Mouse
+// positions come in window pixels and go to the box in picture pixels.
+class OwnWindowSource : public HostEventSource {
+public:
+    explicit OwnWindowSource(const DialogWindow& box)
+        : box_(box), frame_(box.Frame()), px_(static_cast<size_t>(frame_.w) * frame_.h) {}
+    bool Poll(Message& m) override {
+        if (!HostEventSource::Poll(m)) return false;
+        if (m.msg >= WM_MOUSEMOVE && m.msg <= WM_MBUTTONUP) {
+            int x = static_cast<int16_t>(m.lParam & 0xFFFF) + frame_.x;
+            int y = static_cast<int16_t>((m.lParam >> 16) & 0xFFFF) + frame_.y;
+            m.lParam = static_cast<int64_t>(static_cast<uint16_t>(x) | (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16));
+        }
+        return true;
+    }
+    void Present(const Canvas& c) override {
+        if (box_.Ended()) return;  // answered: it stays as it was until its window goes
+        for (int y = 0; y < frame_.h; ++y)
+            for (int x = 0; x < frame_.w; ++x) px_[static_cast<size_t>(y) * frame_.w + x] = c.At(frame_.x + x, frame_.y + y);
+        host::Get().PresentFrame(px_.data(), frame_.w, frame_.h);
+    }
+    std::vector<uint32_t> Background() override { return {}; }
+    void TextInput(bool on, const Rect& caret) override {
+        HostEventSource::TextInput(on, {caret.x - frame_.x, caret.y - frame_.y, caret.w, caret.h});
+    }
+    // The window is the box's own: its messages are not the game's, and
+    // closing it only answers the box.
+    void Forward(const Message&) override {}
+    void Repost(const Message& m) override {
+        if (m.msg != WM_CLOSE) HostEventSource::Repost(m);
+    }
+
+private:
+    const DialogWindow& box_;
+    Rect frame_;
+    std::vector<uint32_t> px_;
+};
 
 } // namespace
 
@@ -142,8 +190,22 @@ DialogDef MessageBoxDef(std::string_view text, std::string_view caption, uint32_
 
 int ShowMessageBox(std::string_view text, std::string_view caption, uint32_t type, EventSource* src) {
     DialogDef d = MessageBoxDef(text, caption, type);
-    MessageBoxProc proc(CloseResult(type));
+    MessageBoxProc proc(type, d);
     return RunDialog(d, proc, src);
+}
+
+bool ShowMessageBoxInOwnWindow(std::string_view text, std::string_view caption, uint32_t type, int& result) {
+    if (!FaceDrawsText()) return false;
+    DialogDef d = MessageBoxDef(text, caption, type);
+    MessageBoxProc proc(type, d);
+    DialogWindow w(d, proc);
+    Rect f = w.Frame();
+    if (!host::Get().CreateMainWindow(std::string(caption), false, f.w, f.h)) return false;
+    OwnWindowSource src(w);
+    w.Start();
+    result = RunWindow(w, &src);
+    host::Get().DestroyMainWindow();
+    return true;
 }
 
 } // namespace host::ui

@@ -12,6 +12,10 @@ namespace host::ui {
 // Texts in UTF-8; returns IDOK, IDCANCEL, IDYES or IDNO.
 int ShowMessageBox(std::string_view textUtf8, std::string_view captionUtf8, uint32_t type,
                    EventSource* src = nullptr);
+// For when no game window exists: the box in a small window of its own,
+// made for it and destroyed after. False when that window cannot be made
+// (or no face can draw the text); the caller then shows the box otherwise.
+bool ShowMessageBoxInOwnWindow(std::string_view textUtf8, std::string_view captionUtf8, uint32_t type, int& result);
 // The dialog ShowMessageBox runs (for tests of its layout).
 DialogDef MessageBoxDef(std::string_view textUtf8, std::string_view captionUtf8, uint32_t type);
 

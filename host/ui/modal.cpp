@@ -1,5 +1,7 @@
 #include "host/ui/modal.h"
 
+#include <bitset>
+
 #include "host/core/headless.h"
 #include "host/core/winconst.h"
 
@@ -11,13 +13,55 @@ namespace {
 constexpr uint64_t kHeadlessTurnLimit = 20000;
 constexpr uint32_t kTurnMs = 15;
 
+// The keys that were down when a dialog opened. Until its release such a
+// key's key-downs (auto-repeat included) and the text they type do not reach
+// the dialog, so a key held from the game or from an outer dialog neither
+// types nor presses anything.
+struct HeldKeys {
+    std::bitset<256> held;
+    int textKey = 0;  // the key whose dropped key-down the next text belongs to
+
+    void Take(EventSource& src) {
+        for (int vk = 1; vk < 256; ++vk) held[vk] = src.KeyHeld(vk);
+    }
+    // True when the message is to be dropped.
+    bool Drop(const Message& m) {
+        switch (m.msg) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (m.wParam < 256 && held[m.wParam]) {
+                textKey = static_cast<int>(m.wParam);
+                return true;
+            }
+            textKey = 0;
+            return false;
+        case WM_HOST_TEXTINPUT:
+            return textKey != 0;
+        default:
+            return false;
+        }
+    }
+    void Released(int vk) {
+        held[vk] = false;
+        if (textKey == vk) textKey = 0;
+    }
+};
+
 // Dialogs running on this thread, innermost last, with their pictures: a
 // dialog opened from inside another is drawn over the outer one as it is now.
 struct Running {
     DialogWindow* window;
     const std::vector<uint32_t>* background;
+    HeldKeys* keys;
 };
 thread_local std::vector<Running> t_running;
+
+// A key-up releases the key for every running dialog: an inner dialog may
+// take the key-up an outer one waits for.
+void NoteKeyUp(const Message& m) {
+    if ((m.msg != WM_KEYUP && m.msg != WM_SYSKEYUP) || m.wParam >= 256) return;
+    for (auto& r : t_running) r.keys->Released(static_cast<int>(m.wParam));
+}
 } // namespace
 
 bool HostEventSource::Poll(Message& m) {
@@ -40,7 +84,7 @@ std::vector<uint32_t> HostEventSource::Background() { return host::Get().LastFra
 
 uint64_t HostEventSource::NowMs() { return host::Get().NowMs(); }
 
-bool HostEventSource::ShiftHeld() { return host::Get().KeyHeld(VK_SHIFT); }
+bool HostEventSource::KeyHeld(int vk) { return host::Get().KeyHeld(vk); }
 
 void HostEventSource::TextInput(bool on, const Rect& caret) {
     if (!on) {
@@ -82,7 +126,7 @@ bool DeliverMessage(DialogWindow& w, const Message& m, EventSource& src) {
     auto my = static_cast<int16_t>((m.lParam >> 16) & 0xFFFF);
     switch (m.msg) {
     case WM_KEYDOWN:
-        w.KeyDown(static_cast<int>(m.wParam), src.ShiftHeld());
+        w.KeyDown(static_cast<int>(m.wParam), m.mods);
         return true;
     case WM_HOST_TEXTINPUT:
         w.TextInput(m.text);
@@ -143,14 +187,19 @@ int RunWindow(DialogWindow& w, EventSource* src) {
         t_running.back().window->Draw(canvas);
         background = canvas.Pixels();
     }
-    t_running.push_back({&w, &background});
+    HeldKeys keys;
+    keys.Take(s);
+    t_running.push_back({&w, &background, &keys});
     struct Pop {
         ~Pop() { t_running.pop_back(); }
     } pop;
     while (!w.Ended()) {
         Message m;
-        while (!w.Ended() && s.Poll(m))
+        while (!w.Ended() && s.Poll(m)) {
+            NoteKeyUp(m);
+            if (keys.Drop(m)) continue;
             if (!DeliverMessage(w, m, s)) break;
+        }
         if (w.Ended()) break;
         Rect caret;
         s.TextInput(w.CaretRect(caret), caret);
@@ -158,7 +207,7 @@ int RunWindow(DialogWindow& w, EventSource* src) {
         w.Draw(canvas);
         s.Present(canvas);
         if (s.Exhausted()) {
-            proc.OnClose(w);
+            proc.OnDefault(w);
             w.End(w.Result());
             break;
         }

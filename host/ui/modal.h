@@ -24,7 +24,9 @@ public:
     // The picture the dialog is drawn over.
     virtual std::vector<uint32_t> Background() = 0;
     virtual uint64_t NowMs() = 0;
-    virtual bool ShiftHeld() = 0;
+    // Whether a key is down now (the keys held when a dialog opens reach it
+    // only after their release).
+    virtual bool KeyHeld(int vk) = 0;
     // Text input on at the given caret rectangle, or off.
     virtual void TextInput(bool on, const Rect& caret) = 0;
     // A message the dialog does not take (to the window procedure).
@@ -43,7 +45,7 @@ public:
     void Present(const Canvas& c) override;
     std::vector<uint32_t> Background() override;
     uint64_t NowMs() override;
-    bool ShiftHeld() override;
+    bool KeyHeld(int vk) override;
     void TextInput(bool on, const Rect& caret) override;
     void Forward(const Message& m) override;
     void Repost(const Message& m) override;
@@ -64,7 +66,8 @@ int RunWindow(DialogWindow& w, EventSource* src = nullptr);
 // messages wait in the queue), so a dialog can be driven by keys and clicks.
 bool HeadlessInputPending();
 // Feeds one message to a running dialog; false when the dialog should stop
-// taking input because the message ends it from outside.
+// taking input because the message ends it from outside. Key messages give
+// the dialog the modifiers they carry.
 bool DeliverMessage(DialogWindow& w, const Message& m, EventSource& src);
 
 } // namespace host::ui

@@ -126,6 +126,13 @@ void LaunchDlgProc::OnInitDialog(DialogWindow& w) {
     result_ = {};
 }
 
+void LaunchDlgProc::OnDefault(DialogWindow& w) {
+    result_.ok = true;
+    result_.mode = mode_ == 1 ? 1 : 0;
+    result_.dontShowAgain = dontShow_;
+    w.End(1);
+}
+
 void LaunchDlgProc::OnCommand(DialogWindow& w, int id, int code) {
     using namespace resources;
     if (code != kClicked) return;
@@ -169,7 +176,7 @@ int DialogBoxParam(int resourceId, DialogProcedure& proc, EventSource* src) {
     DialogWindow w(def, proc);
     w.Start();
     if (!src && NoWindow()) {
-        proc.OnClose(w);
+        proc.OnDefault(w);
         w.End(w.Result());
         return w.Result();
     }
@@ -206,7 +213,7 @@ int DialogBoxParam(int resourceId, DialogProcedure& proc, EventSource* src) {
             }
         }
         if (!HeadlessInputPending()) {
-            proc.OnClose(w);
+            proc.OnDefault(w);
             w.End(w.Result());
             return w.Result();
         }
@@ -229,11 +236,21 @@ int UiDialogProvider::MessageBox(const std::string& text, const std::string& cap
             a.type = type;
             Ask(a);
             int r = 0;
-            if (!h->TakeMessageBoxAnswer(r)) r = HeadlessInputPending() ? ShowMessageBox(t, c, type) : FirstButton(type);
+            if (!h->TakeMessageBoxAnswer(r)) {
+                // Without a window, as on the real host when asked to.
+                bool own = h->GetScript().boxesInOwnWindow && !h->HasWindow() && ShowMessageBoxInOwnWindow(t, c, type, r);
+                if (!own) r = HeadlessInputPending() ? ShowMessageBox(t, c, type) : FirstButton(type);
+            }
             h->RecordMessageBox({text, caption, type, r});
             return r;
         }
-        if (NoWindow()) return windowless_->MessageBox(text, caption, type);
+        if (NoWindow()) {
+            // Before the game window exists: a small window of the box's own,
+            // else the window system's box (which may lack Japanese glyphs).
+            int r = 0;
+            if (ShowMessageBoxInOwnWindow(t, c, type, r)) return r;
+            return windowless_->MessageBox(text, caption, type);
+        }
         return ShowMessageBox(t, c, type);
     });
 }

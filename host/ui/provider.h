@@ -5,9 +5,10 @@
 //
 // On the headless host a dialog takes the script's answer when it has one;
 // otherwise, while the script still has keys or clicks to deliver, the
-// dialog runs and takes them; otherwise it gets its default (a box's first
-// button, cancel, the launch dialog's initial choice). Every dialog asked
-// for on the headless host is recorded.
+// dialog runs and takes them; otherwise, or when they run out while it is
+// open, it gets its default (a box's first button, cancel, the launch
+// dialog's initial choice). Every dialog asked for on the headless host is
+// recorded.
 #pragma once
 
 #include <memory>
@@ -20,8 +21,9 @@
 namespace host::ui {
 
 // Before the game window exists (or after it is gone) the real host has
-// nowhere to draw: message boxes then use the foundation's provider (the
-// window system's own box) and the other dialogs give their defaults.
+// nowhere to draw: a message box then gets a small window of its own (the
+// window system's own box when that cannot be made), and the other dialogs
+// give their defaults.
 class UiDialogProvider : public DialogProvider {
 public:
     UiDialogProvider();
@@ -42,7 +44,8 @@ void InstallUiDialogs();
 
 // Runs resource dialog 111, 112 or 2000 with a procedure of the caller's
 // (DialogBoxParamA). Returns the procedure's result, -1 when the resource
-// does not exist. Safe from any thread: the main thread shows it.
+// does not exist. Safe from any thread: the main thread shows it. With no
+// input to come it gives the procedure's OnDefault answer.
 int DialogBoxParam(int resourceId, DialogProcedure& proc, EventSource* src = nullptr);
 
 // The launch dialog's procedure. initialMode 1 selects Direct3D.
@@ -51,6 +54,8 @@ public:
     LaunchDlgProc(int initialMode, bool initialDontShow) : mode_(initialMode), dontShow_(initialDontShow) {}
     void OnInitDialog(DialogWindow& w) override;
     void OnCommand(DialogWindow& w, int id, int code) override;
+    // Starts with the choice it opened with.
+    void OnDefault(DialogWindow& w) override;
     LaunchDialogResult Result() const { return result_; }
 
 private:

@@ -85,9 +85,13 @@ TEST(StartUp, SecondInstanceIsRefused) {
     EXPECT_EQ(Lines(dir.Read("Report.txt")).at(0), "App : ver 421");
 }
 
-TEST(StartUp, MissingSystemIniShowsMessageAndGoesOnWithDefaults) {
+// System.ini missing, or there but not a file that can be read.
+class StartUpNoIni : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StartUpNoIni, MessageThenTheGameGoesOnWithDefaults) {
     GameFolder dir;
     dir.Remove("System.ini");
+    if (GetParam()) std::filesystem::create_directories(dir.Path() / "System.ini");
     ShellRun run;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"System.ini の読み込みに失敗しました！"});
@@ -117,6 +121,9 @@ TEST(StartUp, MissingSystemIniShowsMessageAndGoesOnWithDefaults) {
     ASSERT_TRUE(run.RunTo(20));
     EXPECT_TRUE(same());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUpNoIni, ::testing::Values(false, true),
+                         [](const auto& i) { return std::string(i.param ? "Unreadable" : "Missing"); });
 
 struct RefusedMode {
     const char* name;
@@ -285,6 +292,14 @@ TEST(StartUp, EscapeClosesFromTheTitle) {
     ShellRun run;
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.RunTo(20));
+    // The repeats of an Escape held since before (the one that cancelled a
+    // dialog) do not close.
+    host::Message repeat;
+    repeat.msg = WM_KEYDOWN;
+    repeat.wParam = VK_ESCAPE;
+    repeat.lParam = 1 | (int64_t{1} << 30);
+    host::PostMessage(repeat);
+    ASSERT_TRUE(run.RunTo(22));
     run.Tap(VK_ESCAPE);
     EXPECT_FALSE(run.RunTo(25));
     EXPECT_EQ(run.ExitCode(), 0);

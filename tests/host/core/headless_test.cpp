@@ -102,6 +102,32 @@ TEST(HeadlessScript, MouseTextAndSideLessModifiers) {
     EXPECT_EQ(m[2].text, "ソード\n2");
 }
 
+TEST(HeadlessScript, KeyMessagesCarryTheModifiersHeldInTheirFrame) {
+    testdriver::HeadlessSession s(Parse("hold 1-2 RSHIFT\n"
+                                        "hold 2 CONTROL\n"
+                                        "press 2 TAB\n"
+                                        "press 3 A\n"
+                                        "hold 3 LMENU\n"));
+    auto mods = [](const std::vector<host::Message>& m, uint64_t vk, uint32_t msg) {
+        for (const auto& x : m)
+            if (x.wParam == vk && x.msg == msg) return x.mods;
+        ADD_FAILURE() << "no message for key " << vk;
+        return 0xFFu;
+    };
+    auto m = s.DrainMessages();
+    EXPECT_EQ(mods(m, VK_RSHIFT, WM_KEYDOWN), host::kModShift);
+    s.StepFrame();
+    m = s.DrainMessages();
+    EXPECT_EQ(mods(m, VK_TAB, WM_KEYDOWN), host::kModShift | host::kModCtrl);
+    s.StepFrame();
+    m = s.DrainMessages();
+    // Releases carry the frame's modifiers too: Shift and Ctrl are up here.
+    EXPECT_EQ(mods(m, VK_RSHIFT, WM_KEYUP), host::kModAlt);
+    EXPECT_EQ(mods(m, 'A', WM_KEYDOWN), host::kModAlt);
+    s.StepFrame();
+    EXPECT_EQ(mods(s.DrainMessages(), 'A', WM_KEYUP), 0u);
+}
+
 TEST(HeadlessScript, WarpedPointerHoldsUntilTheScriptMovesIt) {
     testdriver::HeadlessSession s(Parse("down 2 left\nmouse 3 7 8\n"));
     auto& h = s.Host();

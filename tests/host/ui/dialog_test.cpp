@@ -86,14 +86,14 @@ TEST_F(UiDialog, TabWalksTheTabStopsAndARadioGroupCountsOnce) {
     EXPECT_EQ(w.Focus(), kEdit);  // the first tab stop
     std::vector<int> seen;
     for (int i = 0; i < 6; ++i) {
-        w.KeyDown(VK_TAB, false);
+        w.KeyDown(VK_TAB);
         seen.push_back(w.Focus());
     }
     EXPECT_EQ(seen, (std::vector<int>{kRadioA, kCheck, kOk, kCancel, kEdit, kRadioA}));
     w.CheckRadio(kRadioB);
-    w.KeyDown(VK_TAB, true);
+    w.KeyDown(VK_TAB, kModShift);
     EXPECT_EQ(w.Focus(), kEdit);
-    w.KeyDown(VK_TAB, false);
+    w.KeyDown(VK_TAB);
     EXPECT_EQ(w.Focus(), kRadioB);  // the checked member of the group
 }
 
@@ -101,16 +101,16 @@ TEST_F(UiDialog, ArrowsChooseWithinARadioGroupAndSpaceTogglesTheCheckBox) {
     Proc p;
     DialogWindow w(TestDef(), p);
     w.SetFocus(kRadioA);
-    w.KeyDown(VK_DOWN, false);
+    w.KeyDown(VK_DOWN);
     EXPECT_TRUE(w.IsChecked(kRadioB));
     EXPECT_FALSE(w.IsChecked(kRadioA));
-    w.KeyDown(VK_DOWN, false);  // wraps inside the group
+    w.KeyDown(VK_DOWN);  // wraps inside the group
     EXPECT_TRUE(w.IsChecked(kRadioA));
     EXPECT_EQ(w.Focus(), kRadioA);
     w.SetFocus(kCheck);
-    w.KeyDown(VK_SPACE, false);
+    w.KeyDown(VK_SPACE);
     EXPECT_TRUE(w.IsChecked(kCheck));
-    w.KeyDown(VK_SPACE, false);
+    w.KeyDown(VK_SPACE);
     EXPECT_FALSE(w.IsChecked(kCheck));
     EXPECT_FALSE(w.Ended());
 }
@@ -140,14 +140,14 @@ TEST_F(UiDialog, TypedTextAndTheImeCompositionGoToTheFocusedField) {
     w.TextInput("ab");
     w.Composition("かん", 1);
     EXPECT_EQ(w.Preedit(), "かん");
-    w.KeyDown(VK_BACK, false);  // the IME owns the keys while composing
-    w.KeyDown(VK_RETURN, false);
+    w.KeyDown(VK_BACK);  // the IME owns the keys while composing
+    w.KeyDown(VK_RETURN);
     EXPECT_EQ(w.ItemText(kEdit), "ab");
     EXPECT_FALSE(w.Ended());
     w.TextInput("漢");
     EXPECT_EQ(w.Preedit(), "");
     EXPECT_EQ(w.ItemText(kEdit), "ab" + text::Utf8ToCp932("漢"));
-    w.KeyDown(VK_BACK, false);
+    w.KeyDown(VK_BACK);
     EXPECT_EQ(w.ItemText(kEdit), "ab");
 }
 
@@ -162,7 +162,7 @@ TEST_F(UiDialog, TextInputFollowsTheCaretAndEndsWithTheDialog) {
     Rect after;
     ASSERT_TRUE(w.CaretRect(after));
     EXPECT_EQ(after.x, caret.x + 4 * 8);  // four half-width characters of the 16-pixel face
-    w.KeyDown(VK_TAB, false);
+    w.KeyDown(VK_TAB);
     EXPECT_FALSE(w.CaretRect(after));
 
     ScriptSource src;
@@ -180,7 +180,7 @@ TEST_F(UiDialog, LongTextScrollsSoTheCaretStaysInTheField) {
     Rect caret;
     ASSERT_TRUE(w.CaretRect(caret));
     EXPECT_TRUE(edit.Contains(caret.x, caret.y));
-    w.KeyDown(VK_HOME, false);
+    w.KeyDown(VK_HOME);
     ASSERT_TRUE(w.CaretRect(caret));
     EXPECT_TRUE(edit.Contains(caret.x, caret.y));
     EXPECT_LT(caret.x, edit.x + 10);
@@ -227,15 +227,15 @@ TEST_F(UiDialog, ListMovesByKeysAndOpensOnDoubleClick) {
     for (int i = 0; i < 12; ++i) items.push_back({"item" + std::to_string(i), false});
     w.SetListItems(kList, items);
     w.SetFocus(kList);
-    w.KeyDown(VK_DOWN, false);
+    w.KeyDown(VK_DOWN);
     EXPECT_EQ(w.ListSel(kList), 0);
-    w.KeyDown(VK_END, false);
+    w.KeyDown(VK_END);
     EXPECT_EQ(w.ListSel(kList), 11);
     EXPECT_EQ(w.Find(kList)->top, 7);  // scrolled so the last row shows
-    w.KeyDown(VK_HOME, false);
-    w.KeyDown(VK_NEXT, false);
+    w.KeyDown(VK_HOME);
+    w.KeyDown(VK_NEXT);
     EXPECT_EQ(w.ListSel(kList), 4);
-    w.KeyDown(VK_RETURN, false);
+    w.KeyDown(VK_RETURN);
     EXPECT_EQ(p.commands.back(), (std::pair<int, int>{kList, kActivate}));
     Rect r = w.ControlRect(kList);
     int rowY = r.y + 2 + 18 + 9;  // second row shown
@@ -267,6 +267,7 @@ TEST_F(UiDialog, MessageBoxButtonsAndKeys) {
         {MB_YESNOCANCEL, {uitest::Key(VK_ESCAPE)}, IDCANCEL},
         {MB_YESNOCANCEL, {uitest::Key('N')}, IDNO},
         {MB_YESNO | 0x100, {uitest::Key('Y')}, IDYES},
+        {MB_YESNO, {uitest::Key('N', kModCtrl), uitest::Key(VK_RETURN)}, IDYES},  // Ctrl+N is no accelerator
     };
     for (const auto& c : cases) {
         ScriptSource src;

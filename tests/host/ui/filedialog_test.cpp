@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/core/headless.h"
 #include "host/text/cp932.h"
 #include "host/ui/filedialog.h"
+#include "host/ui/provider.h"
 #include "ui_test_util.h"
 
 using namespace host;
@@ -220,5 +222,132 @@ TEST_F(UiFileDialog, ALongFolderPathShowsItsEndWithinItsLabel) {
     std::string shown = w.ItemText(kFileFolder);
     EXPECT_EQ(shown.rfind("…", 0), 0u);
     EXPECT_EQ(shown.substr(shown.size() - 5), "/last");
-    EXPECT_LE(Face().Width(shown, 16), 400);
+    for (const auto& c : FileDialogProc::Def(req).controls) {
+        if (c.id == kFileFolder) {
+            EXPECT_LE(Face().Width(shown, 16), c.rect.w);
+        }
+    }
+}
+
+TEST_F(UiFileDialog, TypingANameChoosesItsEntryWithoutRewritingTheName) {
+    FileDialogRequest req = StageOpen();
+    FileDialogProc proc(req, nullptr);
+    DialogWindow w(FileDialogProc::Def(req), proc);
+    w.Start();
+    auto chosen = [&] {
+        int sel = w.ListSel(kFileList);
+        return sel < 0 ? std::string("-") : (*w.ListItems(kFileList))[sel].text;
+    };
+    struct Step {
+        const char* typed;  // added to the name; '<' is a Backspace
+        const char* want;
+    } steps[] = {
+        {"b", "B.STG7K300"},  // the first entry that begins so, without regard to case
+        {"<", "-"},           // an empty name chooses nothing
+        {"z", "Zfolder"},     // folders too
+        {"x", "-"},           // nothing begins with "zx"
+        {"<<old.stg7_300", "old.stg7_300"},
+        {"<<<<<<<<<<<<.", "-"},  // ".." is never chosen by name
+    };
+    for (const auto& st : steps) {
+        for (const char* p = st.typed; *p; ++p) {
+            if (*p == '<') w.KeyDown(VK_BACK);
+            else w.TextInput(std::string(1, *p));
+        }
+        EXPECT_EQ(chosen(), st.want) << st.typed;
+    }
+    w.SetItemText(kFileName, "");
+    w.TextInput("b.");
+    EXPECT_EQ(w.ItemText(kFileName), "b.");  // the name stays as typed
+}
+
+TEST_F(UiFileDialog, TabAndShiftTabCycleTheListTheNameAndTheButtons) {
+    FileDialogRequest req = StageOpen();
+    FileDialogProc proc(req, nullptr);
+    DialogWindow w(FileDialogProc::Def(req), proc);
+    w.Start();
+    ASSERT_EQ(w.Focus(), kFileName);
+    std::vector<int> forward, back;
+    for (int i = 0; i < 5; ++i) {
+        w.KeyDown(VK_TAB);
+        forward.push_back(w.Focus());
+    }
+    for (int i = 0; i < 5; ++i) {
+        w.KeyDown(VK_TAB, host::kModShift);
+        back.push_back(w.Focus());
+    }
+    EXPECT_EQ(forward, (std::vector<int>{kFileOk, kFileCancel, kFileUp, kFileList, kFileName}));
+    EXPECT_EQ(back, (std::vector<int>{kFileList, kFileUp, kFileCancel, kFileOk, kFileName}));
+}
+
+TEST_F(UiFileDialog, CoversTheTitlesAndCursorsOfTheScenesBelow) {
+    // The select scene and the editor draw their titles and menu cursors
+    // from (32, 32) on; the dialog is drawn over their last picture.
+    for (const auto& req : {StageOpen(), StageSave()}) {
+        FileDialogProc proc(req, nullptr);
+        DialogWindow w(FileDialogProc::Def(req), proc);
+        Rect f = w.Frame();
+        EXPECT_LE(f.x, 32);
+        EXPECT_LE(f.y, 32);
+        EXPECT_GE(f.Right(), 640 - 32);
+        EXPECT_GE(f.Bottom(), 480 - 32);
+    }
+}
+
+// The same dialogs on the headless host, driven by the script's keys.
+class UiFileDialogHeadless : public UiFileDialog {
+protected:
+    void Run(host::headless::Script s) {
+        host::Install(host::headless::CreateHeadless(std::move(s)));
+        InstallUiDialogs();
+    }
+    void TearDown() override {
+        host::InstallDialogs(nullptr);
+        if (host::Installed()) host::Uninstall();
+        UiFileDialog::TearDown();
+    }
+};
+
+TEST_F(UiFileDialogHeadless, TypedNameThenDownIntoTheListAndEnterThroughFolders) {
+    host::headless::Script s;
+    s.Type(2, "SU");                                             // chooses "sub"
+    s.Press(VK_DOWN, 3).Press(VK_RETURN, 5);                     // into the list on "sub", open it
+    s.Press(VK_DOWN, 7).Press(VK_DOWN, 9).Press(VK_RETURN, 11);  // "..", "deeper", open
+    s.Press(VK_TAB, 13).Type(14, "t");                           // the name chooses the file in part
+    s.Press(VK_DOWN, 15).Press(VK_RETURN, 17);                   // Enter on the entry opens the whole name
+    Run(s);
+    std::string path;
+    ASSERT_TRUE(Dialogs().FileDialog(StageOpen(), path));
+    EXPECT_EQ(path, GamePath(stg7_ / "sub/deeper/target.stg7k421"));
+}
+
+TEST_F(UiFileDialogHeadless, DownIntoAListWithNothingChosenTakesItsFirstEntry) {
+    host::headless::Script s;
+    s.Press(VK_DOWN, 2).Press(VK_RETURN, 4);  // ".." comes first: up into user_data, on "stg7"
+    s.Press(VK_RETURN, 6);                    // Enter on that folder opens it again
+    s.Press(VK_TAB, 8).Type(9, "a.stg7k421").Press(VK_RETURN, 10);  // the list, then the name
+    Run(s);
+    std::string path;
+    ASSERT_TRUE(Dialogs().FileDialog(StageOpen(), path));
+    EXPECT_EQ(path, GamePath(stg7_ / "a.stg7k421"));
+}
+
+TEST_F(UiFileDialogHeadless, AKeyHeldAsTheDialogOpensTypesNothingUntilReleased) {
+    host::headless::Script s;
+    s.Hold('Z', 1, 10);  // Z chose the menu entry that opened the dialog
+    for (uint64_t f : {3, 5, 7}) s.Press('Z', f).Type(f, "z");  // its auto-repeat
+    s.Type(12, "a.stg7k421").Press(VK_RETURN, 13);
+    Run(s);
+    std::string path;
+    ASSERT_TRUE(Dialogs().FileDialog(StageOpen(), path));
+    EXPECT_EQ(path, GamePath(stg7_ / "a.stg7k421"));
+}
+
+TEST_F(UiFileDialogHeadless, KeysRunningOutAtTheOverwriteQuestionOverwriteNothing) {
+    host::headless::Script s;
+    s.Type(2, "a").Press(VK_RETURN, 3);  // a.stg7k421 exists: asked, "no" the default
+    Run(s);
+    std::string path = "kept";
+    EXPECT_FALSE(Dialogs().FileDialog(StageSave(), path));  // then the dialog is cancelled
+    EXPECT_EQ(path, "kept");
 }

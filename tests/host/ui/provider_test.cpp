@@ -9,6 +9,7 @@
 #include "edit/edit_dialogs.h"
 #include "host/core/headless.h"
 #include "host/text/cp932.h"
+#include "host/ui/messagebox.h"
 #include "host/ui/provider.h"
 #include "resources/dialogs.h"
 #include "ui_test_util.h"
@@ -225,4 +226,152 @@ TEST_F(UiHeadless, ProviderTextDialogKeepsTheRequestsLimitAndCheckBox) {
     EXPECT_TRUE(r.checkBox);
     ASSERT_EQ(AskedDialogs().size(), 1u);
     EXPECT_EQ(AskedDialogs()[0].text, "abc");
+}
+
+TEST_F(UiHeadless, AKeyHeldAsTheDialogOpensPressesNothingUntilReleased) {
+    struct Case {
+        const char* what;
+        void (*script)(Script&);
+        int want;
+        const char* name;
+    } cases[] = {
+        {"held Escape and its auto-repeat neither cancel nor close",
+         [](Script& s) {
+             s.Hold(VK_ESCAPE, 1, 10).Press(VK_ESCAPE, 4).Press(VK_ESCAPE, 6);
+             s.Type(12, "new").Press(VK_RETURN, 13);
+         },
+         1, "oldnew"},
+        {"after its release Escape cancels again",
+         [](Script& s) { s.Hold(VK_ESCAPE, 1, 5).Press(VK_ESCAPE, 8).Press(VK_RETURN, 10); }, 0, "old"},
+    };
+    for (const auto& c : cases) {
+        char name[32] = "old";
+        g_lpNameDlgBuf = name;
+        Script s;
+        c.script(s);
+        Start(s);
+        EXPECT_EQ(NameDialog(), c.want) << c.what;
+        EXPECT_STREQ(name, c.name) << c.what;
+        host::Message m;
+        bool closed = false;
+        while (host::PeekMessage(m))
+            if (m.msg == WM_CLOSE) closed = true;
+        EXPECT_FALSE(closed) << c.what;
+        host::Uninstall();
+    }
+}
+
+TEST_F(UiHeadless, ShiftTabPressedAndReleasedBeforeTheDialogLooksIsShiftTab) {
+    Script s;
+    s.Hold(VK_SHIFT, 1, 1).Press(VK_TAB, 1);
+    s.Press(VK_RETURN, 4);
+    Start(s);
+    // Frames 1 and 2 both reach the queue before the box reads it: by then
+    // Shift is up again, and only the Tab's own message knows it was held.
+    host::Get().PumpEvents();
+    host::Get().PresentFrame(nullptr, 0, 0);
+    host::Get().PumpEvents();
+    ASSERT_FALSE(host::Get().KeyHeld(VK_SHIFT));
+    EXPECT_EQ(Dialogs().MessageBox("t", "c", MB_YESNOCANCEL), IDCANCEL);  // from Yes back to Cancel
+}
+
+TEST_F(UiHeadless, WhenTheScriptRunsOutAnOpenDialogTakesItsDefaultAnswer) {
+    // Each dialog takes a key that leaves it open; then nothing more comes.
+    struct Case {
+        const char* what;
+        void (*script)(Script&);
+        void (*run)();
+    } cases[] = {
+        {"message box: its first button", [](Script& s) { s.Press(VK_TAB, 2); },
+         [] { EXPECT_EQ(Dialogs().MessageBox("t", "c", MB_YESNOCANCEL), IDYES); }},
+        {"file dialog: cancelled", [](Script& s) { s.Type(2, "typed.stg7k421"); },
+         [] {
+             FileDialogRequest req;
+             req.filter = std::string("F\0*.*\0", 6);
+             std::string path = "kept";
+             EXPECT_FALSE(Dialogs().FileDialog(req, path));
+             EXPECT_EQ(path, "kept");
+         }},
+        {"text dialog: cancelled", [](Script& s) { s.Type(2, "xyz").Press(VK_TAB, 3).Press(VK_SPACE, 4); },
+         [] {
+             TextDialogRequest req;
+             req.resourceId = 112;
+             req.text = "abc";
+             req.multiLine = true;
+             TextDialogResult r = Dialogs().TextDialog(req);
+             EXPECT_FALSE(r.ok);
+             EXPECT_EQ(r.text, "abc");
+             EXPECT_FALSE(r.checkBox);
+         }},
+        {"launch dialog: started with its initial choice",
+         [](Script& s) { s.Press(VK_DOWN, 2).Press(VK_TAB, 3).Press(VK_SPACE, 4); },
+         [] {
+             LaunchDialogResult r = Dialogs().LaunchDialog(1, false);
+             EXPECT_TRUE(r.ok);
+             EXPECT_EQ(r.mode, 1);
+             EXPECT_FALSE(r.dontShowAgain);
+         }},
+        {"name dialog through DialogBoxParam: cancelled", [](Script& s) { s.Type(2, "zz"); },
+         [] {
+             char name[32] = "keep";
+             g_lpNameDlgBuf = name;
+             EXPECT_EQ(NameDialog(), 0);
+             EXPECT_STREQ(name, "keep");
+         }},
+        {"message dialog through DialogBoxParam: cancelled", [](Script& s) { s.Type(2, "zz"); },
+         [] {
+             std::strcpy(g_szMessageDlg, "keep");
+             EXPECT_EQ(MessageDialog(), 0);
+             EXPECT_STREQ(g_szMessageDlg, "keep");
+         }},
+        {"launch dialog through DialogBoxParam: started with its initial choice",
+         [](Script& s) { s.Press(VK_UP, 2).Press(VK_TAB, 3).Press(VK_SPACE, 4); },
+         [] {
+             LaunchDlgProc proc(0, true);
+             EXPECT_EQ(DialogBoxParam(resources::IDD_LAUNCH, proc), 1);
+             EXPECT_TRUE(proc.Result().ok);
+             EXPECT_EQ(proc.Result().mode, 0);
+             EXPECT_TRUE(proc.Result().dontShowAgain);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script s;
+        c.script(s);
+        Start(s);
+        c.run();
+        EXPECT_GE(H().FrameNumber(), 2u);  // the dialog ran and took the keys
+        host::Uninstall();
+    }
+}
+
+TEST_F(UiHeadless, WithoutAWindowAMessageBoxGetsAWindowOfItsOwn) {
+    const std::string text = "既に起動しています", caption = "二重起動";
+    DialogProcedure p;
+    DialogWindow probe(MessageBoxDef(text, caption, MB_YESNO), p);
+    const Rect f = probe.Frame(), no = probe.ControlRect(IDNO);
+    Script s;
+    s.boxesInOwnWindow = true;
+    s.Capture(2);
+    s.Click(3, no.x - f.x + 5, no.y - f.y + 5);  // in the small window's own pixels
+    Start(s);
+    ASSERT_FALSE(H().HasWindow());
+    EXPECT_EQ(Dialogs().MessageBox(Sj(text), Sj(caption), MB_YESNO), IDNO);
+    EXPECT_FALSE(H().HasWindow());  // made for the box and gone with it
+    EXPECT_EQ(H().WindowTitle(), caption);
+    EXPECT_EQ(H().WindowWidth(), f.w);
+    EXPECT_EQ(H().WindowHeight(), f.h);
+    ASSERT_EQ(H().Captures().count(2), 1u);
+    const auto& shot = H().Captures().at(2);
+    ASSERT_EQ(shot.size(), static_cast<size_t>(f.w * f.h));
+    EXPECT_EQ(shot[8 * f.w + f.w / 2], color::kCaption);             // the caption bar at the top
+    EXPECT_EQ(shot[(f.h - 4) * f.w + 2], color::kFace);              // the face to the bottom corner
+    // Unanswered, it takes its first button like any headless box.
+    host::Uninstall();
+    Script quiet;
+    quiet.boxesInOwnWindow = true;
+    Start(quiet);
+    EXPECT_EQ(Dialogs().MessageBox(Sj(text), Sj(caption), MB_OK), IDOK);
+    EXPECT_EQ(H().FrameWidth(), H().WindowWidth());
+    EXPECT_FALSE(H().HasWindow());
 }

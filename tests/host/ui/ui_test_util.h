@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct FaceScope {
     ~FaceScope() { host::ui::SetFace(nullptr); }
 };
 
-inline host::Message Key(int vk) { return {WM_KEYDOWN, static_cast<uint64_t>(vk), 0, {}}; }
+inline host::Message Key(int vk, uint32_t mods = 0) { return {WM_KEYDOWN, static_cast<uint64_t>(vk), 0, {}, mods}; }
 inline host::Message Text(std::string utf8) { return {WM_HOST_TEXTINPUT, 0, 0, std::move(utf8)}; }
 inline host::Message Compose(std::string utf8, int caret) {
     return {WM_HOST_TEXTEDIT, static_cast<uint64_t>(caret), 0, std::move(utf8)};
@@ -55,7 +56,7 @@ public:
     std::vector<std::vector<uint32_t>> frames;  // every picture presented
     std::vector<host::Message> forwarded, reposted;
     std::vector<uint32_t> background = std::vector<uint32_t>(640 * 480, 0x203040);
-    bool shift = false;
+    std::set<int> held;  // keys down as a dialog opens
     bool textOn = false;
     host::ui::Rect caret;
     uint64_t now = 1000;
@@ -73,29 +74,22 @@ public:
         return Add(Up(x, y));
     }
     ScriptSource& ShiftTab() {
-        Add({WM_KEYDOWN, VK_SHIFT, 0, {}});
-        Add(Key(VK_TAB));
-        return Add({WM_KEYUP, VK_SHIFT, 0, {}});
+        Add({WM_KEYDOWN, VK_SHIFT, 0, {}, host::kModShift});
+        Add(Key(VK_TAB, host::kModShift));
+        return Add({WM_KEYUP, VK_SHIFT, 0, {}, 0});
     }
 
     bool Poll(host::Message& m) override {
-        while (!queue.empty()) {
-            m = queue.front();
-            queue.pop_front();
-            if (m.msg == WM_NULL) return false;
-            if (m.wParam == VK_SHIFT && (m.msg == WM_KEYDOWN || m.msg == WM_KEYUP)) {
-                shift = m.msg == WM_KEYDOWN;
-                continue;
-            }
-            return true;
-        }
-        return false;
+        if (queue.empty()) return false;
+        m = queue.front();
+        queue.pop_front();
+        return m.msg != WM_NULL;
     }
     void Wait() override { now += 16; }
     void Present(const host::ui::Canvas& c) override { frames.push_back(c.Pixels()); }
     std::vector<uint32_t> Background() override { return frames.empty() ? background : frames.back(); }
     uint64_t NowMs() override { return now; }
-    bool ShiftHeld() override { return shift; }
+    bool KeyHeld(int vk) override { return held.count(vk) != 0; }
     void TextInput(bool on, const host::ui::Rect& r) override {
         textOn = on;
         if (on) caret = r;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "edit/edit_dialogs.h"
 #include "host/core/headless.h"
@@ -230,6 +232,40 @@ int main(int argc, char** argv) {
     }
 
     h.DestroyMainWindow();
+
+    // With no game window a message box gets a window of its own, its size;
+    // a click in that window's own pixels answers it.
+    {
+        const char* text = "既に起動しています";
+        const char* caption = "二重起動";
+        host::ui::DialogProcedure p;
+        host::ui::DialogWindow probe(host::ui::MessageBoxDef(text, caption, MB_YESNO), p);
+        const host::ui::Rect f = probe.Frame(), no = probe.ControlRect(IDNO);
+        // The click comes once the box has been on the screen for a while.
+        std::thread clicker([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                SDL_Event e{};
+                e.type = type;
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.button.x = no.x - f.x + 10;
+                e.button.y = no.y - f.y + 10;
+                SDL_PushEvent(&e);
+            }
+        });
+        int r = 0;
+        Check(host::ui::ShowMessageBoxInOwnWindow(text, caption, MB_YESNO, r), "box window made");
+        clicker.join();
+        Check(r == IDNO, "box in its own window answered by a click");
+        Check(!h.HasWindow(), "box window gone afterwards");
+        const auto& last = h.LastFrame();
+        Check(last.size() == static_cast<size_t>(f.w) * f.h, "box window shows the box's own size");
+        std::string path = g_out + "/ui_ownwindow_box.png";
+        Check(last.size() == static_cast<size_t>(f.w) * f.h && host::headless::WritePng(path, last.data(), f.w, f.h),
+              "write png");
+        std::printf("wrote %s\n", path.c_str());
+    }
     host::Uninstall();
     std::printf(g_ok ? "dialog window check ok\n" : "dialog window check FAILED\n");
     return g_ok ? 0 : 1;
