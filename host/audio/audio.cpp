@@ -44,6 +44,7 @@ std::unique_ptr<AudioSystem> AudioSystem::Create(bool useDevice) {
 AudioSystem::~AudioSystem() {
     if (device_) SDL_CloseAudioDevice(device_); // waits for the callback to end
     device_ = 0;
+    if (loader_.joinable()) loader_.join(); // it hands its synthesizer to music_
     if (mixer_) mixer_->SetMusicSource(nullptr);
     music_.reset();
     mixer_.reset();
@@ -64,19 +65,56 @@ void AudioSystem::Render(int16_t* out, size_t frames) {
     mixer_->Render(out, frames);
 }
 
-SynthSequencer& AudioSystem::StartMusic(OpenFileFn open, CompletionFn done) {
+SynthSequencer& AudioSystem::StartMusic(OpenFileFn open, CompletionFn done, bool withSoundFont) {
     if (music_) return *music_;
-    std::unique_ptr<Synth> synth;
-    soundFont_ = FindSoundFont();
-    if (soundFont_.empty()) {
-        soundFontError_ = "no SoundFont found";
-    } else {
-        synth = Synth::Create(mixer_->Rate(), soundFont_, &soundFontError_);
-        if (!synth) soundFont_.clear();
-    }
-    music_ = std::make_unique<SynthSequencer>(mixer_->Rate(), std::move(synth), std::move(open), std::move(done));
+    music_ = std::make_unique<SynthSequencer>(mixer_->Rate(), nullptr, std::move(open), std::move(done));
     mixer_->SetMusicSource(music_.get());
+    if (!withSoundFont) return *music_;
+    std::string path = FindSoundFont();
+    std::lock_guard<std::mutex> g(fontLock_);
+    if (path.empty()) {
+        soundFontError_ = "no SoundFont found";
+        return *music_;
+    }
+    soundFont_ = path;
+    // The SoundFont is large (FluidR3 is some 150 MB): the game goes on
+    // while it loads.
+    loader_ = std::thread([this, path, rate = mixer_->Rate()] {
+        std::string error;
+        std::unique_ptr<Synth> synth = Synth::Create(rate, path, &error);
+        if (synth) {
+            music_->SetSynth(std::move(synth));
+            return;
+        }
+        std::lock_guard<std::mutex> g(fontLock_);
+        soundFont_.clear();
+        soundFontError_ = error;
+        fontFailed_ = true;
+    });
     return *music_;
+}
+
+std::string AudioSystem::SoundFont() {
+    std::lock_guard<std::mutex> g(fontLock_);
+    return soundFont_;
+}
+
+std::string AudioSystem::SoundFontError() {
+    std::lock_guard<std::mutex> g(fontLock_);
+    return soundFontError_;
+}
+
+bool AudioSystem::WaitForSoundFont() {
+    if (loader_.joinable()) loader_.join();
+    return music_ && music_->HasSynth();
+}
+
+bool AudioSystem::TakeSoundFontFailure(std::string& why) {
+    std::lock_guard<std::mutex> g(fontLock_);
+    if (!fontFailed_) return false;
+    fontFailed_ = false;
+    why = soundFontError_;
+    return true;
 }
 
 } // namespace host::audio

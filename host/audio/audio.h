@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "host/audio/mixer.h"
 #include "host/audio/sequencer.h"
@@ -36,14 +38,22 @@ public:
     // out is filled with silence.
     void Render(int16_t* out, size_t frames);
 
-    // Starts the music sequencer once: the synthesizer and its SoundFont
-    // (FindSoundFont) are loaded here. Later calls answer the same one.
-    // Without a SoundFont the sequencer runs silently; `SoundFont` is then
-    // empty and `SoundFontError` says why.
-    SynthSequencer& StartMusic(OpenFileFn open, CompletionFn done);
+    // Starts the music sequencer once; later calls answer the same one.
+    // With withSoundFont, the synthesizer and its SoundFont (FindSoundFont)
+    // load on a thread of their own and are put in place when ready (the
+    // piece playing then starts again from where its play began). Until
+    // then, and without a SoundFont, the pieces run silently with the same
+    // timing and notices. `SoundFont` is the file being loaded or loaded,
+    // empty when there is none or it failed (`SoundFontError` says why).
+    SynthSequencer& StartMusic(OpenFileFn open, CompletionFn done, bool withSoundFont);
     SynthSequencer* Music() { return music_.get(); }
-    const std::string& SoundFont() const { return soundFont_; }
-    const std::string& SoundFontError() const { return soundFontError_; }
+    std::string SoundFont();
+    std::string SoundFontError();
+    // Waits until the SoundFont's loading has ended (at once when none
+    // runs); true when the music has its synthesizer.
+    bool WaitForSoundFont();
+    // True once after a SoundFont failed to load, with the reason.
+    bool TakeSoundFontFailure(std::string& why);
 
 private:
     AudioSystem() = default;
@@ -54,8 +64,11 @@ private:
     uint32_t device_ = 0; // SDL device id, 0 none
     bool sdlAudioInit_ = false;
     std::string deviceError_;
+    std::thread loader_;            // loads the SoundFont
+    std::mutex fontLock_;           // guards the three below
     std::string soundFont_;
     std::string soundFontError_;
+    bool fontFailed_ = false;       // not yet taken by TakeSoundFontFailure
 };
 
 } // namespace host::audio

@@ -49,6 +49,43 @@ void SynthSequencer::Send(const Smf& smf, const SmfEvent& e) {
     }
 }
 
+void SynthSequencer::Seek(Device& d, uint64_t start) {
+    if (synth_) {
+        synth_->SoundsOff();
+        synth_->Reset();
+    }
+    d.next = 0;
+    const Smf& smf = *d.smf;
+    while (d.next < d.frames.size() && d.frames[d.next] < start) {
+        const SmfEvent& e = smf.events[d.next];
+        uint8_t hi = e.status & 0xF0;
+        if (!(e.kind == SmfEvent::Channel && (hi == 0x80 || hi == 0x90 || hi == 0xA0))) Send(smf, e);
+        ++d.next;
+    }
+    d.pos = start;
+}
+
+void SynthSequencer::SetSynth(std::unique_ptr<Synth> synth) {
+    if (!synth) return;
+    std::unique_ptr<Synth> drop; // a second one is freed outside the lock
+    std::lock_guard<std::mutex> g(lock_);
+    if (synth_) {
+        drop = std::move(synth);
+        return;
+    }
+    synth_ = std::move(synth);
+    // The piece that ran silently until now starts again where its play began.
+    if (playing_) {
+        auto it = devices_.find(playing_);
+        if (it != devices_.end() && it->second.playing) Seek(it->second, it->second.playFrom);
+    }
+}
+
+bool SynthSequencer::HasSynth() {
+    std::lock_guard<std::mutex> g(lock_);
+    return synth_ != nullptr;
+}
+
 void SynthSequencer::StopLocked(Device& d) {
     if (!d.playing) return;
     d.playing = false;
@@ -67,25 +104,10 @@ bool SynthSequencer::Play(uint32_t id, bool from, uint32_t fromMs, bool notify, 
     Device& d = it->second;
     d.playing = false; // a new play cancels the old notice
     if (from) {
-        // Start from fromMs: programs, controllers and the like before it
-        // are sent at once; notes before it are not.
         uint64_t start = FrameOf(static_cast<uint64_t>(fromMs) * 1000);
-        if (start > d.endFrame) start = d.endFrame;
-        if (synth_) {
-            synth_->SoundsOff();
-            synth_->Reset();
-        }
-        d.next = 0;
-        const Smf& smf = *d.smf;
-        while (d.next < d.frames.size() && d.frames[d.next] < start) {
-            const SmfEvent& e = smf.events[d.next];
-            uint8_t hi = e.status & 0xF0;
-            if (!(e.kind == SmfEvent::Channel && (hi == 0x80 || hi == 0x90 || hi == 0xA0)))
-                Send(smf, e);
-            ++d.next;
-        }
-        d.pos = start;
+        Seek(d, start > d.endFrame ? d.endFrame : start);
     }
+    d.playFrom = d.pos;
     d.playing = true;
     d.notify = notify;
     d.cookie = cookie;

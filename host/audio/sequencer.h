@@ -39,7 +39,9 @@ using OpenFileFn = std::function<std::FILE*(std::string_view cp932Path)>;
 // The sequencer over the synthesizer, rendered into the mix as its music
 // source, with events placed at their exact frame. One device plays at a
 // time: playing one stops the others. Without a synthesizer the pieces run
-// silently, with the same timing and notices.
+// silently, with the same timing and notices; one given later (SetSynth,
+// when the SoundFont has loaded) starts the piece playing then again from
+// where its play began, so it is heard whole.
 class SynthSequencer final : public Sequencer, public MixSource {
 public:
     SynthSequencer(uint32_t rate, std::unique_ptr<Synth> synth, OpenFileFn open, CompletionFn done);
@@ -52,7 +54,9 @@ public:
     bool Stop(uint32_t id) override;
     bool Close(uint32_t id) override;
 
-    bool HasSynth() const { return synth_ != nullptr; }
+    // Puts the synthesizer in place, once (any thread); a later one is dropped.
+    void SetSynth(std::unique_ptr<Synth> synth);
+    bool HasSynth();
     bool IsPlaying(uint32_t id);
     // Frames from the piece's start to where the device is.
     uint64_t Position(uint32_t id);
@@ -66,6 +70,7 @@ private:
         uint64_t endFrame = 0;
         size_t next = 0;              // next event to send
         uint64_t pos = 0;             // frame of the next frame to render
+        uint64_t playFrom = 0;        // the frame the last play began at
         bool playing = false;
         bool notify = false;
         int64_t cookie = 0;
@@ -74,6 +79,9 @@ private:
     uint64_t FrameOf(uint64_t micros) const;
     void StopLocked(Device& d);
     void Send(const Smf& smf, const SmfEvent& e);
+    // Moves the device to `start`, sending the programs, controllers and
+    // the like before it (not the notes).
+    void Seek(Device& d, uint64_t start);
     // Sends the events due at d.pos; ends the piece there when it is over
     // (true when a notice is due).
     bool Advance(Device& d);

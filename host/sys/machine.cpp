@@ -115,7 +115,9 @@ double MeasureTscHz() {
     auto q0 = clock::now();
     auto q1 = clock::now();
     unsigned long long t0 = __rdtsc();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // A short interval is enough: both counters are read to the nanosecond,
+    // and the window must not wait for the report.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kTscMeasureMs));
     auto q2 = clock::now();
     unsigned long long t1 = __rdtsc();
     // Elapsed time less the cost of one clock read.

@@ -39,8 +39,9 @@ struct CpuId {
     bool mmx = false, sse = false, sse2 = false, now3d = false, now3dExt = false;
 };
 CpuId QueryCpu();
-// Time-stamp counter ticks over one second of real time (0 when the
-// counter cannot be read). Takes one second.
+// Time-stamp counter ticks per second of real time (0 when the counter
+// cannot be read), measured over kTscMeasureMs.
+constexpr int kTscMeasureMs = 50;
 double MeasureTscHz();
 
 inline int DesktopDepth() { return 32; }

@@ -18,13 +18,15 @@ void ToXrgb(const PixelBuffer& src, const Palette* pal, std::vector<uint32_t>& o
     int w = src.Width(), h = src.Height();
     out.resize(static_cast<size_t>(w) * h);
     PixelFormat f = src.Format();
+    // The palette's colours, once a picture.
+    uint32_t lut[256];
+    if (f == PixelFormat::I8)
+        for (int i = 0; i < 256; ++i) lut[i] = ToArgb(uint32_t(i), f, pal) & 0x00FFFFFFu;
     for (int y = 0; y < h; ++y) {
         uint32_t* o = out.data() + static_cast<size_t>(y) * w;
         switch (f) {
         case PixelFormat::I8: {
             const uint8_t* s = src.Row<uint8_t>(y);
-            uint32_t lut[256];
-            for (int i = 0; i < 256; ++i) lut[i] = ToArgb(uint32_t(i), f, pal) & 0x00FFFFFFu;
             for (int x = 0; x < w; ++x) o[x] = lut[s[x]];
             break;
         }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/win/display_watch.h"
 #include "host/win/vk.h"
 
 namespace host::win {
@@ -45,6 +46,8 @@ public:
         ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) == 0;
         if (!ok_) std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         else SDL_StopTextInput();
+        const char* driver = ok_ ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (driver && std::string(driver) == "x11") WatchDisplayConnection();
     }
 
     ~SdlHost() override {
@@ -109,8 +112,32 @@ public:
     bool HasWindow() const override { return window_ != nullptr; }
 
     void SetFullscreen(bool on) override {
-        if (window_ && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
-        else if (!window_) fullscreen_ = on;
+        if (!window_) {
+            fullscreen_ = on;
+            return;
+        }
+        if (on && !fullscreen_) {
+            SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+            SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+            // Without a window manager SDL's desktop full screen leaves the
+            // window at its size while answering the desktop's, so only a
+            // corner of the picture would show: the window is first made to
+            // cover the display itself.
+            SDL_Rect b;
+            const bool cover = SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &b) == 0;
+            if (cover) {
+                SDL_SetWindowBordered(window_, SDL_FALSE);
+                SDL_SetWindowPosition(window_, b.x, b.y);
+                SDL_SetWindowSize(window_, b.w, b.h);
+            }
+            if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) fullscreen_ = true;
+            else if (cover) RestoreWindowedGeometry();
+        } else if (!on && fullscreen_) {
+            if (SDL_SetWindowFullscreen(window_, 0) == 0) {
+                fullscreen_ = false;
+                RestoreWindowedGeometry();
+            }
+        }
         Redraw();
     }
     bool IsFullscreen() const override { return fullscreen_; }
@@ -349,20 +376,50 @@ private:
         SDL_FreeSurface(s);
     }
 
+    // Back to the window as it was before full screen (the picture's size,
+    // centred, when it was made full screen).
+    void RestoreWindowedGeometry() {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        if (windowedW_ > 0 && windowedH_ > 0) {
+            SDL_SetWindowSize(window_, windowedW_, windowedH_);
+            SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+        } else {
+            SDL_SetWindowSize(window_, frameW_, frameH_);
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+
+    // Shows the last picture scaled, with its aspect kept, into the
+    // renderer's output as it is now. A present that brings the same
+    // picture to an output of the same size (the title at rest) leaves the
+    // window as it is; any other call (the window made, exposed, resized,
+    // switched to or from full screen) draws it again.
     void Redraw() {
         if (!renderer_) return;
+        int ow = 0, oh = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) SDL_GetWindowSize(window_, &ow, &oh);
+        const size_t n = static_cast<size_t>(frameW_) * static_cast<size_t>(frameH_);
+        const bool picture = lastFrame_.size() >= n;
+        const bool presented = frame_ != shownFrame_;
+        shownFrame_ = frame_;
         if (!texture_ || texW_ != frameW_ || texH_ != frameH_) {
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frameW_, frameH_);
             texW_ = frameW_;
             texH_ = frameH_;
+            shown_.clear();
         }
+        const bool same = picture && shown_.size() == n && std::equal(shown_.begin(), shown_.end(), lastFrame_.begin());
+        if (presented && same && ow == shownW_ && oh == shownH_) return;
+        shownW_ = ow;
+        shownH_ = oh;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        if (texture_ && lastFrame_.size() >= static_cast<size_t>(frameW_) * static_cast<size_t>(frameH_)) {
-            SDL_UpdateTexture(texture_, nullptr, lastFrame_.data(), frameW_ * 4);
-            int ow = 0, oh = 0;
-            SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        if (texture_ && picture) {
+            if (!same) {
+                SDL_UpdateTexture(texture_, nullptr, lastFrame_.data(), frameW_ * 4);
+                shown_.assign(lastFrame_.begin(), lastFrame_.begin() + static_cast<std::ptrdiff_t>(n));
+            }
             double s = std::min(ow / static_cast<double>(frameW_), oh / static_cast<double>(frameH_));
             SDL_Rect dst;
             dst.w = static_cast<int>(std::lround(frameW_ * s));
@@ -373,6 +430,14 @@ private:
         }
         SDL_RenderPresent(renderer_);
     }
+
+    // What Redraw last put on the screen: the picture in the texture, the
+    // output size, and the present it was drawn for.
+    std::vector<uint32_t> shown_;
+    int shownW_ = 0, shownH_ = 0;
+    uint64_t shownFrame_ = 0;
+    // The window's place and size before full screen (0: not known).
+    int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
 
     bool ok_ = false;
     SDL_Window* window_ = nullptr;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "host/core/host.h"
 #include "host/core/winconst.h"
@@ -49,12 +50,18 @@ void MidiEnable(MidiPlayer* player) {
     if (g_output) return;
     g_output = sound_internal::Output();
     if (!g_output || g_output->Music()) return;
+    // The SoundFont loads in the background, and only where there is a
+    // device to hear it: the title does not wait for it, and a piece asked
+    // for before it is ready starts again from its beginning when it is.
+    const bool device = g_output->HasDevice();
     g_output->StartMusic(
         [](std::string_view path) { return host::fs::OpenRegularFileForRead(path); },
-        [](uint32_t, int64_t cookie) { host::PostMessage(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, cookie); });
-    if (g_output->SoundFont().empty())
+        [](uint32_t, int64_t cookie) { host::PostMessage(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, cookie); }, device);
+    if (device && g_output->SoundFont().empty())
         sound_internal::ReportLine("Music : %s, music is silent", g_output->SoundFontError().c_str());
 }
+
+bool MidiWaitForSoundFont() { return g_output && g_output->WaitForSoundFont(); }
 
 void MidiDisable(MidiPlayer* player) {
     player->bEnable = 0;
@@ -130,6 +137,11 @@ void MidiRelease(MidiPlayer* player) {
 }
 
 int PlayMidi(MidiPlayer* player, int slot, int trackId, const char* file, int from, int bForce) {
+    // A SoundFont that failed to load in the background is reported here,
+    // on the main thread, as a missing one is at MidiEnable.
+    std::string why;
+    if (g_output && g_output->TakeSoundFontFailure(why))
+        sound_internal::ReportLine("Music : %s, music is silent", why.c_str());
     if (!player->bEnable || (trackId == player->nTrackId && bForce == 0)) return 1;
     if (!MidiOpen(player, slot, kSequencer, file)) {
         player->nTrackId = -1;

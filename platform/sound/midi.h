@@ -52,7 +52,11 @@ int PlayMidi(MidiPlayer* player, int slot, int trackId, const char* file, int fr
 // table plays, does nothing. Answers 0.
 int64_t OnMidiNotify(uint64_t wParam, int64_t lParam);
 
-// The sequencer the music uses. MidiEnable starts the synthesizer's (the
-// SoundFont is loaded then, once); tests may put their own in its place
+// The sequencer the music uses. MidiEnable starts the synthesizer's: with
+// an audio device its SoundFont loads then, once, on a thread of its own
+// (without one the music is silent); tests may put their own in its place
 // (null: back to the synthesizer's).
 void MidiSetSequencer(host::audio::Sequencer* sequencer);
+// Waits until the SoundFont's loading has ended; true when the music has
+// its synthesizer (tests that listen to the music).
+bool MidiWaitForSoundFont();

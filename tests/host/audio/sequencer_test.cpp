@@ -143,9 +143,11 @@ TEST(HostAudioSequencer, SynthesizerIsHeardInTheMix) {
     if (sf.empty()) GTEST_SKIP() << "no SoundFont installed";
     auto sys = AudioSystem::Create(false);
     ASSERT_FALSE(sys->HasDevice());
-    SynthSequencer& seq = sys->StartMusic(nullptr, nullptr);
-    ASSERT_TRUE(seq.HasSynth()) << sys->SoundFontError();
-    EXPECT_EQ(&sys->StartMusic(nullptr, nullptr), &seq); // loaded once
+    SynthSequencer& seq = sys->StartMusic(nullptr, nullptr, true);
+    ASSERT_TRUE(sys->WaitForSoundFont()) << sys->SoundFontError();
+    ASSERT_TRUE(seq.HasSynth());
+    EXPECT_EQ(sys->SoundFont(), sf);
+    EXPECT_EQ(&sys->StartMusic(nullptr, nullptr, true), &seq); // loaded once
     uint32_t id = seq.OpenParsed(OneSecond());
     seq.Play(id, true, 0, true, 1);
     std::vector<int16_t> out(2 * 22050);
@@ -161,6 +163,83 @@ TEST(HostAudioSequencer, SynthesizerIsHeardInTheMix) {
     for (size_t i = out.size() - 2 * 4410; i < out.size(); ++i)
         peak = std::max(peak, std::abs(static_cast<int>(out[i])));
     EXPECT_LT(peak, 50);
+}
+
+// A piece asked for while the SoundFont loads runs silently on the clock;
+// when the synthesizer arrives the piece starts again from where its play
+// began, and its notice comes a whole piece later.
+TEST(HostAudioSequencer, APieceAskedForBeforeTheSoundFontStartsWhenItArrives) {
+    std::string sf = FindSoundFont();
+    if (sf.empty()) GTEST_SKIP() << "no SoundFont installed";
+    for (uint32_t fromMs : {0u, 500u}) {
+        SCOPED_TRACE(fromMs);
+        Notices n;
+        SynthSequencer seq(44100, nullptr, nullptr, n.Fn());
+        EXPECT_FALSE(seq.HasSynth());
+        uint32_t id = seq.OpenParsed(OneSecond());
+        seq.Play(id, true, fromMs, true, 1);
+        RenderFrames(seq, 11025);
+        const uint64_t from = fromMs * 44100ull / 1000;
+        EXPECT_EQ(seq.Position(id), from + 11025);
+
+        seq.SetSynth(Synth::Create(44100, sf, nullptr));
+        ASSERT_TRUE(seq.HasSynth());
+        EXPECT_EQ(seq.Position(id), from);
+        std::vector<float> mix(2 * 4410, 0.0f);
+        seq.Render(mix.data(), 4410);
+        float peak = 0;
+        for (float v : mix) peak = std::max(peak, std::fabs(v));
+        // From the start the note is heard; from 500 ms it began before.
+        if (fromMs == 0) EXPECT_GT(peak, 0.01f) << "the piece's note sounds";
+        else EXPECT_LT(peak, 0.001f);
+
+        RenderFrames(seq, 44100 - from - 4410 - 1);
+        EXPECT_TRUE(n.got.empty());
+        RenderFrames(seq, 1);
+        EXPECT_EQ(n.got.size(), 1u);
+
+        // A second synthesizer changes nothing.
+        seq.Play(id, true, 0, true, 2);
+        RenderFrames(seq, 100);
+        seq.SetSynth(Synth::Create(44100, sf, nullptr));
+        EXPECT_EQ(seq.Position(id), 100u);
+    }
+}
+
+// Music without a SoundFont to load runs silently from the start; a file
+// that does not load is told once, after the loading has ended.
+TEST(HostAudioSystem, WithoutALoadableSoundFontTheMusicIsSilent) {
+    {
+        auto sys = AudioSystem::Create(false);
+        SynthSequencer& seq = sys->StartMusic(nullptr, nullptr, false);
+        EXPECT_FALSE(sys->WaitForSoundFont());
+        EXPECT_FALSE(seq.HasSynth());
+        EXPECT_TRUE(sys->SoundFont().empty());
+    }
+    const std::string bad = ::testing::TempDir() + "h5_bad.sf2";
+    std::ofstream(bad, std::ios::binary) << "RIFF not a SoundFont";
+    ::setenv("GAME_SOUNDFONT", bad.c_str(), 1);
+    {
+        auto sys = AudioSystem::Create(false);
+        SynthSequencer& seq = sys->StartMusic(nullptr, nullptr, true);
+        EXPECT_FALSE(sys->WaitForSoundFont());
+        EXPECT_FALSE(seq.HasSynth());
+        EXPECT_TRUE(sys->SoundFont().empty());
+        std::string why;
+        EXPECT_TRUE(sys->TakeSoundFontFailure(why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_FALSE(sys->TakeSoundFontFailure(why));
+    }
+    ::setenv("GAME_SOUNDFONT", "/nonexistent.sf2", 1);
+    {
+        auto sys = AudioSystem::Create(false);
+        sys->StartMusic(nullptr, nullptr, true);
+        EXPECT_EQ(sys->SoundFontError(), "no SoundFont found");
+        std::string why;
+        EXPECT_FALSE(sys->TakeSoundFontFailure(why));
+    }
+    ::unsetenv("GAME_SOUNDFONT");
+    std::remove(bad.c_str());
 }
 
 namespace {

@@ -264,3 +264,19 @@ TEST_F(MidiMix, HeadlessTickFollowsTheVirtualClock) {
     DS_Release();
     host::Uninstall();
 }
+
+#include "host/audio/synth.h"
+
+// Without an audio device (the headless host) the SoundFont is not loaded,
+// though there is one: the music runs silently on the clock, as tested above.
+TEST(MidiNoDevice, TheSoundFontIsNotLoaded) {
+    if (host::audio::FindSoundFont().empty()) GTEST_SKIP() << "no SoundFont installed";
+    host::Install(std::make_unique<host::headless::HeadlessHost>(host::headless::Script{}));
+    ASSERT_TRUE(DS_Init(nullptr, 22050, 8, 1));
+    EXPECT_FALSE(DSHasDevice());
+    StartMusic();
+    EXPECT_FALSE(MidiWaitForSoundFont());
+    EndMusic();
+    DS_Release();
+    host::Uninstall();
+}

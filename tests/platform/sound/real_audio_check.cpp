@@ -73,6 +73,8 @@ int NoDevice() {
     ResizeSound(&g_Midi, 1);
     g_Midi.nTrackId = -1;
     ok = ok && PlayMidi(&g_Midi, 0, 0, "real_audio_check.mid", 0, 0) == 1;
+    // Nothing to hear it on: the SoundFont is not loaded.
+    ok = ok && !MidiWaitForSoundFont();
     bool reported = false;
     for (const auto& l : g_lines) {
         std::printf("%s\n", l.c_str());
@@ -118,6 +120,8 @@ int main(int argc, char** argv) {
     MidiEnable(&g_Midi);
     ResizeSound(&g_Midi, 1);
     g_Midi.nTrackId = -1;
+    // The SoundFont loads in the background; the music is checked once it can sound.
+    if (!MidiWaitForSoundFont()) std::fprintf(stderr, "no SoundFont: the music is silent\n");
 
     // 0.0 s: the sound effect; 1.0 s: the music, looping through the notice.
     DSPlay(&g, 0);
