@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <thread>
 #include <vector>
@@ -85,6 +86,14 @@ public:
             return false;
         }
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (renderer_ && SoftwareOpenGl(renderer_)) {
+            // OpenGL drawn by the processor costs several milliseconds a
+            // frame for what the plain software renderer does in well under
+            // one: the picture is only scaled and copied.
+            SDL_DestroyRenderer(renderer_);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = nullptr;
+        }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
@@ -374,6 +383,21 @@ private:
         }
         SDL_SetWindowIcon(window_, s); // SDL keeps its own copy
         SDL_FreeSurface(s);
+    }
+
+    // True when the renderer is OpenGL drawn in software (no graphics
+    // hardware: a virtual X server, a machine without drivers).
+    static bool SoftwareOpenGl(SDL_Renderer* r) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+        using GetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned kGlRenderer = 0x1F01;
+        const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+        if (!name) return false;
+        for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+            if (std::strstr(name, soft)) return true;
+        return false;
     }
 
     // Back to the window as it was before full screen (the picture's size,
