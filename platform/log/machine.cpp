@@ -91,7 +91,7 @@ uint32_t GetDiskFreeSpace(const char* path) {
 }
 
 double MeasureCPUClock() {
-    // The measurement takes a second of real time; the headless host
+    // The measurement takes a short while of real time; the headless host
     // (tests, scripted runs) skips it and reports 0.
     if (host::Get().Kind() == host::Backend::Headless) return 0;
     return host::sys::MeasureTscHz();
