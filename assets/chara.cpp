@@ -426,7 +426,11 @@ void Machine(Sprite& s, const Look& L, int f) {
     }
     case 1: {
         double bob = f % 2 ? -1 : 0;
-        if (f == 3) s.Poly({{12, 22}, {20, 22}, {25, 32}, {7, 32}}, R(Ramp::CSpark, 2));
+        if (f == 3) {  // a beam that ends above the cell's bottom edge, so it is never cut
+            s.Poly({{12, 21}, {20, 21}, {24, 28}, {8, 28}}, R(Ramp::CSpark, 2));
+            s.Ellipse(16, 28, 8, 1.6, R(Ramp::CSpark, 2));
+            s.Poly({{14.5, 21}, {17.5, 21}, {19, 27}, {13, 27}}, R(Ramp::CSpark, 4));
+        }
         s.Ellipse(16, 11 + bob, 7, 6.5, R(Ramp::Ice, 5));
         s.Ellipse(14, 12 + bob, 3, 3, R(Ramp::Green, 4));
         Eye(s, 13, 11.5 + bob, false);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/art.h"
 #include "assets/palette.h"
@@ -132,6 +133,50 @@ char32_t CellChar(int b, bool fullWidth, bool& markLeft) {
     return 0;
 }
 
+// Ink drawn by hand, '#' rows placed with their top left at (x, y).
+struct Art {
+    int x, y;
+    std::vector<const char*> rows;
+};
+
+// Cells whose rasterised glyph does not read at its size: the sound marks
+// of every sheet, high at the left edge so that they join the letter
+// before them, and small punctuation of the 10-pixel sheet.
+bool HandArt(int b, int cw, int ch, Art& art) {
+    const bool dakuten = b == 0xDE, handakuten = b == 0xDF;
+    if (cw == 32 && ch == 32) {
+        if (dakuten)
+            art = {2, 3, {"###....###", "###....###", "###....###", ".###....###", ".###....###", ".###....###", "..###....###"}};
+        else if (handakuten)
+            art = {2, 3, {"..####..", ".######.", "###..###", "##....##", "##....##", "###..###", ".######.", "..####.."}};
+        else return false;
+        return true;
+    }
+    if (cw == 16 && ch == 16) {
+        if (dakuten) art = {1, 1, {"#..#", "#..#", ".#..#", ".#..#"}};
+        else if (handakuten) art = {1, 1, {".###.", "#...#", "#...#", "#...#", ".###."}};
+        else return false;
+        return true;
+    }
+    if (cw == 10 && ch == 10) {
+        switch (b) {
+        case 0xDE: art = {0, 0, {"#.#", "#.#", ".#.#"}}; return true;
+        case 0xDF: art = {0, 0, {".##.", "#..#", "#..#", ".##."}}; return true;
+        case 0x22: art = {3, 1, {"#..#", "#..#"}}; return true;  // "
+        case 0x2D: art = {2, 4, {"#####"}}; return true;         // -
+        case 0x26: art = {2, 1, {".##..", "#..#.", "#.#..", ".#...", "#.#.#", "#..#.", "#..#.", ".##.#"}}; return true;  // &
+        default: return false;
+        }
+    }
+    if (cw == 8 && ch == 16) {
+        if (dakuten) art = {0, 1, {"#.#", "#.#", ".#.#"}};
+        else if (handakuten) art = {0, 1, {".##.", "#..#", "#..#", ".##."}};
+        else return false;
+        return true;
+    }
+    return false;
+}
+
 // One font sheet of 16 x 16 cells.
 Image CellSheet(FT_Face face, int cw, int ch, int px, bool fullWidth, bool mono, const Style& st) {
     Image img(16 * cw, 16 * ch, pal::kKey);
@@ -159,17 +204,24 @@ Image CellSheet(FT_Face face, int cw, int ch, int px, bool fullWidth, bool mono,
         // Centre the ink across the cell (sound marks hug the left edge).
         int inkW = bd.x1 - bd.x0 + 1, inkH = bd.y1 - bd.y0 + 1;
         int dx = markLeft ? margin - bd.x0 : (cw - inkW) / 2 - bd.x0;
-        int dy = 0;
+        int dy = -4;  // the mask's top pad
         if (bd.y0 + dy < margin) dy = margin - bd.y0;
         if (bd.y1 + dy > ch - 1 - margin - (st.shadow ? 1 : 0)) dy = ch - 1 - margin - (st.shadow ? 1 : 0) - bd.y1;
         if (inkH > ch - 2 * margin) dy = margin - bd.y0;
         Mask cell(cw, ch);
-        for (int y = 0; y < m.h; ++y)
-            for (int x = 0; x < m.w; ++x)
-                if (m.At(x, y)) {
-                    int cx = x + dx, cy = y + dy;
-                    if (cx >= margin && cy >= 0 && cx < cw - margin && cy < ch) cell.Set(cx, cy);
-                }
+        Art art;
+        if (HandArt(b, cw, ch, art)) {
+            for (size_t j = 0; j < art.rows.size(); ++j)
+                for (int i = 0; art.rows[j][i]; ++i)
+                    if (art.rows[j][i] == '#') cell.Set(art.x + i, art.y + int(j));
+        } else {
+            for (int y = 0; y < m.h; ++y)
+                for (int x = 0; x < m.w; ++x)
+                    if (m.At(x, y)) {
+                        int cx = x + dx, cy = y + dy;
+                        if (cx >= margin && cy >= 0 && cx < cw - margin && cy < ch) cell.Set(cx, cy);
+                    }
+        }
         Image tmp(cw, ch, pal::kKey);
         Paint(tmp, cell, 0, 0, st, margin, ch - margin - 1);
         img.BlitPart(tmp, 0, 0, cw, ch, (b & 15) * cw, (b >> 4) * ch);

@@ -114,7 +114,6 @@ Image MakeEditPreview(const std::map<std::string, Image>& p) {
     const Image& items = p.at("bmp/Item.bmp");
     const Image& acc = p.at("bmp/Accessory.bmp");
     const Image& sp = p.at("bmp/FontSP.bmp");
-    const Image& f16 = p.at("bmp/Font16.bmp");
     const Image& f10 = p.at("bmp/Font10.bmp");
     const Image& win = p.at("bmp/Window.bmp");
     const Image& back = p.at("bmp/Back_Grass.bmp");
@@ -150,11 +149,10 @@ Image MakeEditPreview(const std::map<std::string, Image>& p) {
     img.BlitPart(acc, 64, 0, 32, 32, 448 + 32, 64 + 32 * 4);
     Text(img, 454, 75, 10, 10, f10, "17");
     Frame(img, 448, 64, 160, 416, pal::kFrame);
-    // Status line and cursor position.
-    Window(img, win, 1, 1, 638, 16);
-    Text(img, 1, 1, 16, 16, f16, "^\xBB\xB2\xBD\xDE@ 32,15  ^\xC0\xB2\xD1@ -  ^\xCC\xA7\xB2\xD9@ ----");
-    Window(img, win, 565, 4 + 20, 70, 10);
-    Text(img, 565, 24, 10, 10, f10, "3,12");
+    // The cursor position; the map screen has no status line over its
+    // switch bar (that line belongs to the main menu).
+    Window(img, win, 565, 4, 70, 10);
+    Text(img, 565, 4, 10, 10, f10, "3,12");
     Frame(img, 184, 112, 16, 240, pal::kSelect);
     Frame(img, 32, 224, 320, 16, pal::kSelect);
     Window(img, win, 394, 268, 32, 96);

@@ -183,7 +183,9 @@ TEST_F(AssetFiles, BackgroundsTileWithoutSeams) {
         uint32_t c = b.table[b.At(x, y)];
         return 0.3 * (c >> 16) + 0.59 * ((c >> 8) & 255) + 0.11 * (c & 255);
     };
-    const bool horizon[10] = {true, false, false, true, false, false, false, false, false, false};
+    // Meadow, water, ruins and light stand on a horizon; the others repeat
+    // top to bottom as well.
+    const bool horizon[10] = {true, false, true, true, false, false, false, false, true, false};
     for (int n = 0; n < 10; ++n) {
         SCOPED_TRACE(assets::kBackNames[n].english);
         Bmp b;
@@ -513,28 +515,71 @@ TEST_F(AssetFiles, DefaultPaletteReadsBackThroughTheStageLibrary) {
     }
 }
 
-// Two runs into fresh folders make the same bytes (the game folder itself
-// may meanwhile hold files other tests wrote).
+// Two runs into fresh folders make the same bytes, the review sheets
+// included (the game folder itself may meanwhile hold files other tests
+// wrote).
 TEST_F(AssetFiles, GeneratorWritesTheSameBytesTwice) {
     fs::path base = fs::temp_directory_path() / ("asset_gen_repeat_" + std::to_string(::getpid()));
     fs::remove_all(base);
-    auto run = [&](const fs::path& out) {
-        std::string cmd = std::string("\"") + ASSET_GEN + "\" \"" + out.string() + "\" \"" + ASSET_FONT + "\" \"" + ASSET_PFONT + "\"";
+    auto run = [&](const std::string& name) {
+        const fs::path out = base / name, sheets = base / (name + "_sheets");
+        std::string cmd = std::string("\"") + ASSET_GEN + "\" \"" + out.string() + "\" \"" + ASSET_FONT + "\" \"" + ASSET_PFONT +
+                          "\" --contact \"" + sheets.string() + "\"";
         std::string pal = std::string("\"") + PALETTE_FILE + "\" \"" + (out / "user_data/plt7/default.plt7k").string() + "\"";
         return std::system(cmd.c_str()) == 0 && std::system(pal.c_str()) == 0;
     };
-    ASSERT_TRUE(run(base / "a"));
-    ASSERT_TRUE(run(base / "b"));
+    ASSERT_TRUE(run("a"));
+    ASSERT_TRUE(run("b"));
+    // Every file of one run, by its path inside the run's folder.
+    auto files = [&](const fs::path& root) {
+        std::set<fs::path> v;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file()) v.insert(fs::relative(e.path(), root));
+        return v;
+    };
     int compared = 0;
-    for (const auto& e : fs::recursive_directory_iterator(base / "a")) {
-        if (!e.is_regular_file()) continue;
-        fs::path rel = fs::relative(e.path(), base / "a");
-        EXPECT_EQ(Slurp(e.path()), Slurp(base / "b" / rel)) << rel;
-        EXPECT_TRUE(fs::exists(fs::path(dir_) / rel)) << rel << " is missing from the game folder";
-        ++compared;
+    for (const char* tree : {"", "_sheets"}) {
+        const fs::path a = base / (std::string("a") + tree), b = base / (std::string("b") + tree);
+        const std::set<fs::path> inA = files(a);
+        EXPECT_EQ(inA, files(b)) << "the two runs wrote different files into " << tree;
+        for (const fs::path& rel : inA) {
+            EXPECT_EQ(Slurp(a / rel), Slurp(b / rel)) << rel;
+            if (*tree == 0) {
+                EXPECT_TRUE(fs::exists(fs::path(dir_) / rel)) << rel << " is missing from the game folder";
+            }
+            ++compared;
+        }
     }
-    EXPECT_GT(compared, 70);
+    EXPECT_GT(compared, 100);
     fs::remove_all(base);
+}
+
+// The sound marks (bytes DE and DF) follow the letter they mark: in every
+// sheet that has them they touch the left edge of their cell and stay in
+// its upper left quarter.
+TEST_F(AssetFiles, SoundMarksSitHighAgainstTheLetterBefore) {
+    struct Sheet {
+        const char* file;
+        int cw, ch;
+    };
+    for (const Sheet& s : {Sheet{"bmp/Font32.bmp", 32, 32}, Sheet{"bmp/Font16.bmp", 16, 16}, Sheet{"bmp/Font10.bmp", 10, 10},
+                           Sheet{"bmp/Debug.bmp", 8, 16}}) {
+        Bmp b;
+        std::string why;
+        ASSERT_TRUE(ReadBmp(fs::path(dir_) / s.file, b, why)) << s.file << ": " << why;
+        for (int byte : {0xDE, 0xDF}) {
+            SCOPED_TRACE(std::string(s.file) + " byte " + std::to_string(byte));
+            const int x0 = (byte & 15) * s.cw, y0 = (byte >> 4) * s.ch;
+            int left = s.cw, right = -1, bottom = -1;
+            for (int y = 0; y < s.ch; ++y)
+                for (int x = 0; x < s.cw; ++x)
+                    if (b.At(x0 + x, y0 + y) != 0) left = std::min(left, x), right = std::max(right, x), bottom = std::max(bottom, y);
+            ASSERT_GE(right, 0) << "the mark is missing";
+            EXPECT_EQ(left, 0);
+            EXPECT_LE(right, s.cw / 2);
+            EXPECT_LE(bottom, s.ch / 2);
+        }
+    }
 }
 
 } // namespace
