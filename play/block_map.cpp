@@ -66,43 +66,81 @@ int PlayScene::CellIndex(int column, int row) const {
     return static_cast<int>(u);
 }
 
+namespace {
+
+// The probe points of one edge: the cell of each point and its hit for the
+// actor's team, read straight from the map when the index is on it (the
+// switch and team test of GetBlockHit), else through the checked path.
+class EdgeProbe {
+public:
+    explicit EdgeProbe(int team)
+        : map_(g_BlockMap.data()), size_(g_BlockMap.size()),
+          switches_(g_lpPlayScene ? g_lpPlayScene->m_dwSwitch : 0), team_(team) {}
+    // The hit at a grid index; an index off the map becomes 0 (logged).
+    int Hit(int& index) const {
+        if (index >= 0 && static_cast<size_t>(index) < size_) {
+            const BlockDef& cell = map_[index];
+            // GetBlockHit: without a scene only unswitched cells are on.
+            if (cell.m_dwSwitchMask != 0 && (cell.m_dwSwitchMask & switches_) == 0) return 0;
+            if (cell.m_nPassTeam == team_) return 0;
+            return cell.m_nHitType;
+        }
+        index = CheckedCell(index);
+        return HitOf(index, team_);
+    }
+    int Team() const { return team_; }
+
+private:
+    const BlockDef* map_;
+    size_t size_;
+    uint32_t switches_;
+    int team_;
+};
+
+} // namespace
+
 int PlayScene::ProbeEdge(const Character* a, int x0, int y0, int x1, int y1) const {
+    int hit = 0;
+    return ProbeEdge(a, x0, y0, x1, y1, &hit);
+}
+
+int PlayScene::ProbeEdge(const Character* a, int x0, int y0, int x1, int y1, int* hit) const {
     // A scale byte below 1 (an item can set one) probes as 1, as the bottom
     // probe does: with no points the actor would pass through every block.
     const int n = (a->m_Def.m_nScale < 1 ? 1 : a->m_Def.m_nScale) + 1;
+    const EdgeProbe probe(a->m_nTeam);
     int best = 0, bestHit = -1;
     if (x0 == x1) {
         const int column = Shr(x0, 5);
         const int step = a->m_nBodyBaseH - 1;
         for (int i = 0; i < n; ++i) {
-            const int index = CheckedCell(CellIndex(column, Shr(y0 + i * step, 5)));
-            const int hit = HitOf(index, a->m_nTeam);
-            if (hit > bestHit) {
-                bestHit = hit;
+            int index = CellIndex(column, Shr(y0 + i * step, 5));
+            const int h = probe.Hit(index);
+            if (h > bestHit) {
+                bestHit = h;
                 best = index;
             }
         }
-        return best;
-    }
-    if (y0 == y1) {
+    } else if (y0 == y1) {
         const int row = Shr(y0, 5);
         const int step = a->m_nBodyBaseW - 1;
         const int middle = Shr(x0 + x1, 1);
         int bestDist = 0;
         for (int i = 0; i < n; ++i) {
             const int x = x0 + i * step;
-            const int index = CheckedCell(CellIndex(Shr(x, 5), row));
-            const int hit = HitOf(index, a->m_nTeam);
+            int index = CellIndex(Shr(x, 5), row);
+            const int h = probe.Hit(index);
             const int dist = std::abs(x - middle);
-            if (hit > bestHit || (hit == bestHit && dist < bestDist)) {
-                bestHit = hit;
+            if (h > bestHit || (h == bestHit && dist < bestDist)) {
+                bestHit = h;
                 bestDist = dist;
                 best = index;
             }
         }
-        return best;
     }
-    return 0;
+    // No point taken (hit types below 0, or no edge): the answer is cell 0.
+    *hit = bestHit >= 0 ? bestHit : HitOf(best, probe.Team());
+    return best;
 }
 
 int PlayScene::ProbeBottom(const Character* a) const {
@@ -149,8 +187,9 @@ int PlayScene::ProbeCorners(int left, int top, int right, int bottom, int team) 
 int PlayScene::HitBlockLeft(Character* a) {
     if (PassesBlocks(a)) return 0;
     const int x = Trunc(a->m_dX);
-    const int index = ProbeEdge(a, x, Trunc(a->m_dY), x, Trunc(a->m_dBottom));
-    const int r = WallAnswer(a, HitOf(index, a->m_nTeam));
+    int hit = 0;
+    ProbeEdge(a, x, Trunc(a->m_dY), x, Trunc(a->m_dBottom), &hit);
+    const int r = WallAnswer(a, hit);
     if (r != 1) return r;
     a->m_bContactL = 1;
     a->m_dX += 32 - CMod(x, 32);
@@ -162,8 +201,9 @@ int PlayScene::HitBlockLeft(Character* a) {
 int PlayScene::HitBlockRight(Character* a) {
     if (PassesBlocks(a)) return 0;
     const int right = Trunc(a->m_dRight);
-    const int index = ProbeEdge(a, right, Trunc(a->m_dY), right, Trunc(a->m_dBottom));
-    const int r = WallAnswer(a, HitOf(index, a->m_nTeam));
+    int hit = 0;
+    ProbeEdge(a, right, Trunc(a->m_dY), right, Trunc(a->m_dBottom), &hit);
+    const int r = WallAnswer(a, hit);
     if (r != 1) return r;
     a->m_bContactR = 1;
     a->m_dX -= CMod(right, 32) + 1;
@@ -199,8 +239,9 @@ int PlayScene::HitBlockLR(Character* a) {
 int PlayScene::HitBlockTop(Character* a) {
     if (PassesBlocks(a)) return 0;
     const int y = Trunc(a->m_dY);
-    const int index = ProbeEdge(a, Trunc(a->m_dX), y, Trunc(a->m_dRight), y);
-    const int r = WallAnswer(a, HitOf(index, a->m_nTeam));
+    int hit = 0;
+    ProbeEdge(a, Trunc(a->m_dX), y, Trunc(a->m_dRight), y, &hit);
+    const int r = WallAnswer(a, hit);
     if (r != 1) return r;
     a->HitCeiling();
     return 0;
@@ -209,9 +250,8 @@ int PlayScene::HitBlockTop(Character* a) {
 int PlayScene::HitBlockBottom(Character* a) {
     if (PassesBlocks(a)) return 0;
     const int bottom = Trunc(a->m_dBottom);
-    const int index = ProbeEdge(a, Trunc(a->m_dX), bottom, Trunc(a->m_dRight), bottom);
-    a->m_nFootCell = index;
-    const int hit = HitOf(index, a->m_nTeam);
+    int hit = 0;
+    a->m_nFootCell = ProbeEdge(a, Trunc(a->m_dX), bottom, Trunc(a->m_dRight), bottom, &hit);
     if (hit == 0) {
         a->m_nAirSteps += 1;
         if (a->m_nAirSteps >= g_StageHeader.m_nAirFrames) {
@@ -246,8 +286,8 @@ int PlayScene::HitBlockY(Character* a) {
 int PlayScene::LandOnBlock(Character* a) {
     if (PassesBlocks(a)) return 0;
     const int bottom = Trunc(a->m_dBottom);
-    const int index = ProbeEdge(a, Trunc(a->m_dX), bottom, Trunc(a->m_dRight), bottom);
-    const int hit = HitOf(index, a->m_nTeam);
+    int hit = 0;
+    const int index = ProbeEdge(a, Trunc(a->m_dX), bottom, Trunc(a->m_dRight), bottom, &hit);
     if (hit == 1) {
         a->m_nFootCell = a->m_nKind == 1 ? ProbeBottom(a) : index;
         if (WallAnswer(a, hit) == 2) return 2;

@@ -364,9 +364,13 @@ int Character::TeleportRelative(const ActionRecord* rec, const GameObject* other
 
 void Character::TickTimedList() {
     if (!m_lpContacts) return;
-    std::vector<ContactEntry>& list = *m_lpContacts;
-    for (ContactEntry& e : list) e.nSteps -= 1;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const ContactEntry& e) { return e.nSteps <= 0; }), list.end());
+    play::PoolList<ContactEntry>& list = *m_lpContacts;
+    for (auto it = list.begin(); it != list.end();) {
+        if (--it->nSteps <= 0)
+            it = list.erase(it);
+        else
+            ++it;
+    }
 }
 
 void Character::AddContact(int serial, int steps) {

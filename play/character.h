@@ -117,7 +117,7 @@ public:
     double m_dGaugeDelta = 0;
     double m_dGaugeStep = 0;
     int32_t m_nGaugeLen = 0;
-    play::NullOnCopy<std::vector<ContactEntry>> m_lpContacts;
+    play::NullOnCopy<play::PoolList<ContactEntry>> m_lpContacts;
     int32_t m_bTransparent = 0;
     int32_t m_bActTransparent = 0;
     HitBox m_HitA;  // bodies of other teams touch it

@@ -69,7 +69,7 @@ public:
     double m_dChargeVX = 0, m_dChargeVY = 0;
     int32_t m_bActivated = 0;
     int32_t m_bJumpedOnce = 0;
-    play::NullOnCopy<std::list<ActionRecord>> m_lpActions;
+    play::NullOnCopy<play::PoolList<ActionRecord>> m_lpActions;
 };
 
 // The characters of the running stage, in placement order. A std::list:

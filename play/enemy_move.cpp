@@ -185,8 +185,9 @@ void Enemy::WalkTurn(double speed, int mode, Enemy* c, Player* player) {
 
     if (s) {
         const int x = Trunc(ahead.m_dVX < 0 ? ahead.m_dX : ahead.m_dRight);
-        const int wall = s->ProbeEdge(&ahead, x, Trunc(ahead.m_dY), x, Trunc(ahead.m_dBottom));
-        if (HitAt(wall, c->m_nTeam) != 0) {
+        int wall = 0;
+        s->ProbeEdge(&ahead, x, Trunc(ahead.m_dY), x, Trunc(ahead.m_dBottom), &wall);
+        if (wall != 0) {
             Flip(c);
             return;
         }
@@ -231,8 +232,9 @@ int Enemy::LookAheadY(double speed, Enemy* c, Player* player) {
     const PlayScene* s = g_lpPlayScene;
     if (!s) return 0;
     const int y = Trunc(speed < 0 ? ahead.m_dY : ahead.m_dBottom);
-    const int cell = s->ProbeEdge(&ahead, Trunc(ahead.m_dX), y, Trunc(ahead.m_dRight), y);
-    return HitAt(cell, c->m_nTeam) != 0 ? 1 : 0;
+    int hit = 0;
+    s->ProbeEdge(&ahead, Trunc(ahead.m_dX), y, Trunc(ahead.m_dRight), y, &hit);
+    return hit != 0 ? 1 : 0;
 }
 
 int Enemy::Homing(GameObject* actor, GameObject* target, double v, int comp, int noFlee, int follow) {

@@ -48,7 +48,7 @@ constexpr auto kPauseEdit2 = stage::Sjis(" ^ｴﾃﾞｨｯﾄ@ﾍﾓﾄﾞﾙ\n
 // actor changed teams since it was filed, the other lists are searched, so
 // that no list keeps the address of a destroyed actor.
 template <class T>
-void EraseFromTeams(std::vector<std::list<T*>>& teams, std::list<T*>& own, const T* p) {
+void EraseFromTeams(std::vector<play::PoolList<T*>>& teams, play::PoolList<T*>& own, const T* p) {
     auto f = std::find(own.begin(), own.end(), p);
     if (f != own.end()) {
         own.erase(f);

@@ -16,10 +16,15 @@
 #include "play/enemy.h"
 #include "play/item.h"
 #include "play/player.h"
+#include "play/pool.h"
 #include "play/shot.h"
 #include "stage/records.h"
 
 struct SD;
+
+// The members of one team, by address (the actors live in their own lists).
+using TeamCharaList = play::PoolList<Character*>;
+using TeamShotList = play::PoolList<Shot*>;
 
 // States of the play scene; -1 set-up pending.
 enum PlayState {
@@ -134,6 +139,8 @@ public:
     // ---- block map and block collision ----
     int CellIndex(int column, int row) const;
     int ProbeEdge(const Character* a, int x0, int y0, int x1, int y1) const;
+    // The same, with the hit of the chosen cell for the actor's team.
+    int ProbeEdge(const Character* a, int x0, int y0, int x1, int y1, int* hit) const;
     int ProbeBottom(const Character* a) const;
     int ProbeCorners(int left, int top, int right, int bottom, int team) const;
     int HitBlockX(Character* a);
@@ -223,8 +230,8 @@ public:
     int32_t m_nSubStep = 0;
     int32_t m_nCharaSerial = 0, m_nItemSerial = 0, m_nShotSerial = 0;
     int32_t m_nFps = 0;
-    std::vector<std::list<Character*>> m_TeamCharas;
-    std::vector<std::list<Shot*>> m_TeamShots;
+    std::vector<TeamCharaList> m_TeamCharas;
+    std::vector<TeamShotList> m_TeamShots;
     // A failed set-up draws nothing until the window closes.
     int32_t m_bSetupFailed = 0;
     mutable std::vector<const Enemy*> m_Solids;
@@ -256,8 +263,8 @@ extern const int g_PlaySurfaceList[26];
 extern const int g_ItemSoundTable[17];
 
 // The team list of a team number (0-7; others use list 0, logged).
-std::list<Character*>& TeamCharas(PlayScene* s, int team);
-std::list<Shot*>& TeamShots(PlayScene* s, int team);
+TeamCharaList& TeamCharas(PlayScene* s, int team);
+TeamShotList& TeamShots(PlayScene* s, int team);
 
 // Copies a text of at most PLAY_TEXT_SIZE - 1 bytes into a buffer of
 // PLAY_TEXT_SIZE, cut on a CP932 character boundary.

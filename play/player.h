@@ -76,7 +76,7 @@ public:
     int32_t m_nSavedFacing = 0;
     int32_t m_bListBusy[PLAYER_LISTS] = {};
     play::NullOnCopy<std::vector<int32_t>> m_pHitList;   // serials of the items being touched
-    play::NullOnCopy<std::list<ActionRecord>> m_pActionList[PLAYER_LISTS];
+    play::NullOnCopy<play::PoolList<ActionRecord>> m_pActionList[PLAYER_LISTS];
     int32_t m_nGimmickType = 0;
     double m_dGimmickValue = 0;
     int32_t m_nGimmickTimer = 0;

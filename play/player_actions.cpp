@@ -277,7 +277,7 @@ int Player::AddActionRecord(const ActionPage& page, int list, const InputState* 
     if (list < 4) rec.nCoolDown = COOLDOWN_IDLE;
 
     if (!m_pActionList[list]) m_pActionList[list].Make();
-    std::list<ActionRecord>& records = *m_pActionList[list];
+    play::PoolList<ActionRecord>& records = *m_pActionList[list];
     if (IsFirstPassKind(rec.page.m_nKind)) records.push_front(rec);
     else records.push_back(rec);
     return static_cast<int>(records.size());

@@ -254,7 +254,7 @@ int Shot::AnimeEnded() const { return Anime_Get(&m_Sprite.anime) == kAnimeEnd ? 
 
 int Shot::HasHit(int serial) const {
     if (!m_pHitCharas) return 0;
-    const std::vector<int32_t>& v = *m_pHitCharas;
+    const play::PoolList<int32_t>& v = *m_pHitCharas;
     return std::find(v.begin(), v.end(), serial) != v.end() ? 1 : 0;
 }
 

@@ -45,11 +45,11 @@ public:
     int32_t m_bEnemyShot = 0;
     int32_t m_nMoveCount = 0;
     int32_t m_nOwnerSerial = -1;
-    play::NullOnCopy<std::vector<int32_t>> m_pHitCharas;  // serials of the characters hit
+    play::NullOnCopy<play::PoolList<int32_t>> m_pHitCharas;  // serials of the characters hit
     ShotRecord m_Record{};
 };
 
-using ShotList = std::list<Shot>;
+using ShotList = play::PoolList<Shot>;
 
 // Movers of free shots, one call per logic sub-step (the target is the player).
 using ShotMoveFn = void (*)(Shot* shot, GameObject* target);

@@ -265,6 +265,11 @@ void PlayScene::SetStage(StageHeader* header, std::vector<StageCell>* cells, Cha
     if (g_nGameMode != GAMEMODE_REPLAY) {
         g_ReplayPrev.Slide(&g_ReplayNow);
         g_ReplayNow.m_Words.clear();
+        // Room for the words of the stage's time (ten minutes without a
+        // limit), so that recording does not grow the buffer during play.
+        const int64_t seconds = header->m_nTime > 0 && header->m_nTime <= 600 ? header->m_nTime : 600;
+        const int64_t words = seconds * 60 * play::Clamp(header->m_nSubSteps, 1, 64);
+        g_ReplayNow.m_Words.reserve(static_cast<size_t>(words));
     }
     g_ReplayNow.m_nCursor = 0;
 

@@ -18,7 +18,7 @@ bool IsSolidInvulnerable(const Character& c) { return c.m_Def.m_bSolid == 1 && c
 bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 template <class T>
-std::list<T*>& TeamList(std::vector<std::list<T*>>& lists, int team) {
+play::PoolList<T*>& TeamList(std::vector<play::PoolList<T*>>& lists, int team) {
     if (lists.size() < static_cast<size_t>(TEAM_COUNT)) lists.resize(TEAM_COUNT);
     if (team < 0 || team >= TEAM_COUNT) {
         LogOutOfRange();
@@ -29,8 +29,8 @@ std::list<T*>& TeamList(std::vector<std::list<T*>>& lists, int team) {
 
 } // namespace
 
-std::list<Character*>& TeamCharas(PlayScene* s, int team) { return TeamList(s->m_TeamCharas, team); }
-std::list<Shot*>& TeamShots(PlayScene* s, int team) { return TeamList(s->m_TeamShots, team); }
+TeamCharaList& TeamCharas(PlayScene* s, int team) { return TeamList(s->m_TeamCharas, team); }
+TeamShotList& TeamShots(PlayScene* s, int team) { return TeamList(s->m_TeamShots, team); }
 
 void CopyPlayText(char* out, const char* text) {
     size_t n = 0;
@@ -80,11 +80,11 @@ int PlayScene::HitTeams(Player* p, CharacterList* list) {
 
     // Pass 1: shots against the characters of other teams.
     for (int i = 0; i < TEAM_COUNT; ++i) {
-        std::list<Shot*>& shots = TeamShots(this, i);
+        TeamShotList& shots = TeamShots(this, i);
         if (shots.empty()) continue;
         for (int j = 0; j < TEAM_COUNT; ++j) {
             if (j == i) continue;
-            std::list<Character*>& charas = TeamCharas(this, j);
+            TeamCharaList& charas = TeamCharas(this, j);
             if (charas.empty()) continue;
             for (auto sit = shots.begin(); sit != shots.end();) {
                 Shot* m = *sit;
@@ -135,10 +135,10 @@ int PlayScene::HitTeams(Player* p, CharacterList* list) {
     // Pass 2: bodies of different teams; solids take no part.
     const int invincible = g_StageHeader.m_nInvincibleFrames;
     for (int g = 0; g < TEAM_COUNT; ++g) {
-        std::list<Character*>& lowTeam = TeamCharas(this, g);
+        TeamCharaList& lowTeam = TeamCharas(this, g);
         if (lowTeam.empty()) continue;
         for (int h = g + 1; h < TEAM_COUNT; ++h) {
-            std::list<Character*>& highTeam = TeamCharas(this, h);
+            TeamCharaList& highTeam = TeamCharas(this, h);
             if (highTeam.empty()) continue;
             for (Character* t : lowTeam) {
                 if (!t->m_bOnScreen || t->m_Def.m_bSolid == 1 || t->m_bFinished) continue;
@@ -174,10 +174,10 @@ int PlayScene::HitTeams(Player* p, CharacterList* list) {
 
     // Pass 3: shots against shots of higher teams; only vanishing shots end.
     for (int j = 0; j < TEAM_COUNT; ++j) {
-        std::list<Shot*>& lowShots = TeamShots(this, j);
+        TeamShotList& lowShots = TeamShots(this, j);
         if (lowShots.empty()) continue;
         for (int k = j + 1; k < TEAM_COUNT; ++k) {
-            std::list<Shot*>& highShots = TeamShots(this, k);
+            TeamShotList& highShots = TeamShots(this, k);
             if (highShots.empty()) continue;
             for (auto dit = lowShots.begin(); dit != lowShots.end();) {
                 Shot* d = *dit;

@@ -1,10 +1,12 @@
 // A played frame, logic and drawing, on a 512-column stage: the real program
 // on the headless host, the player walking right over two block layers with
 // a row of items, on Direct3D 32 and DirectDraw 8. Reports the time per
-// frame, frames per second and the share of the 16.7 ms budget.
+// frame, its share of the 16.7 ms budget and its ratio to the floor of the
+// mode (floor.h), measured in the same run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "app/app_globals.h"
 #include "app/game.h"
 #include "app/links.h"
+#include "bench/play/floor.h"
 #include "host/core/headless.h"
 #include "play/enemy.h"
 #include "play/play_scene.h"
@@ -226,17 +229,20 @@ void PlayedFrame(benchmark::State& state, Mode mode, Load load) {
                 running = MessageLoopStep(&exitCode);
             if (!g_lpPlayScene || g_lpPlayScene->m_nState != PLAYSTATE_PLAY) state.SkipWithError("play did not start");
         }
+        const auto t0 = std::chrono::steady_clock::now();
         for (auto _ : state) {
             const uint64_t f = session.Frame();
             while (running && session.Frame() == f) running = MessageLoopStep(&exitCode);
         }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         state.counters["shots_in_flight"] = g_lpPlayScene ? static_cast<double>(g_lpPlayScene->m_ShotList.size()) : 0;
         state.counters["characters_left"] = g_lpCharacterList ? static_cast<double>(g_lpCharacterList->size()) : 0;
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-        state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["share_of_16.7ms_pct"] = benchmark::Counter(
-            static_cast<double>(state.iterations()) * 0.0167 / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        if (state.iterations() > 0) {
+            static const char* const kLoads[] = {"walk", "1000 characters", "300 shooters"};
+            const std::string name = std::string(mode.d3d ? "Direct3D " : "DirectDraw ") + std::to_string(mode.bpp) +
+                                     ", " + kLoads[static_cast<int>(load)];
+            benchfloor::Report(state, name, mode.bpp, ms / static_cast<double>(state.iterations()));
+        }
         host::PostMessage(WM_CLOSE);
         for (int i = 0; running && i < 10000; ++i) running = MessageLoopStep(&exitCode);
     }
@@ -247,10 +253,15 @@ void PlayedFrame(benchmark::State& state, Mode mode, Load load) {
 
 } // namespace
 
+using benchfloor::FloorFrame;
+BENCHMARK_CAPTURE(FloorFrame, copy_32bpp, 32, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FloorFrame, keyed_32bpp, 32, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FloorFrame, copy_8bpp, 8, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FloorFrame, keyed_8bpp, 8, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PlayedFrame, d3d32, Mode{1, 32}, Load::Walk)->Unit(benchmark::kMillisecond)->Iterations(1500);
 BENCHMARK_CAPTURE(PlayedFrame, ddraw8, Mode{0, 8}, Load::Walk)->Unit(benchmark::kMillisecond)->Iterations(1500);
 BENCHMARK_CAPTURE(PlayedFrame, d3d32_1000_characters, Mode{1, 32}, Load::Crowd)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK_CAPTURE(PlayedFrame, ddraw8_1000_characters, Mode{0, 8}, Load::Crowd)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK_CAPTURE(PlayedFrame, d3d32_300_shooters, Mode{1, 32}, Load::Shooting)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK_CAPTURE(PlayedFrame, ddraw8_300_shooters, Mode{0, 8}, Load::Shooting)->Unit(benchmark::kMillisecond)->Iterations(600);
-BENCHMARK_MAIN();
+BENCHFLOOR_MAIN()

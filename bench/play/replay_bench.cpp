@@ -1,7 +1,9 @@
 // Every built-in stage's shipped replay played headless in the real program
 // loop (logic and drawing; the headless host keeps the frame, nothing is
 // shown), on Direct3D 32 and DirectDraw 8: frames of play per second over
-// the whole set. The way through the title into each replay is not timed.
+// the whole set, the time per frame, its share of the 16.7 ms budget and its
+// ratio to the floor of the mode (floor.h). The way through the title into
+// each replay is not timed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/play/floor.h"
 #include "tests/play/replay_runner.h"
 
 namespace fs = std::filesystem;
@@ -57,10 +60,18 @@ void ReplayAll(benchmark::State& state, int d3d, int bpp) {
     state.counters["not_cleared"] = failed;
     state.counters["play_frames"] = frames / static_cast<double>(state.iterations());
     state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
+    if (frames > 0)
+        benchfloor::Report(state, std::string("replays, ") + (d3d ? "Direct3D " : "DirectDraw ") + std::to_string(bpp), bpp,
+                           1000.0 * seconds / frames);
 }
 
 } // namespace
 
+using benchfloor::FloorFrame;
+BENCHMARK_CAPTURE(FloorFrame, copy_32bpp, 32, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FloorFrame, keyed_32bpp, 32, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FloorFrame, copy_8bpp, 8, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FloorFrame, keyed_8bpp, 8, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ReplayAll, d3d32, 1, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(ReplayAll, ddraw8, 0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_MAIN();
+BENCHFLOOR_MAIN()

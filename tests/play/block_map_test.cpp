@@ -154,6 +154,46 @@ TEST_F(BlockMap, BottomProbeHasMorePointsAndPrefersTheMiddle) {
     EXPECT_EQ(S().ProbeBottom(&c), Index(2, 11));
 }
 
+// The hit an edge probe answers is the hit of the cell it answers, for the
+// actor's team: switched cells with and without a scene, passing teams,
+// hit bytes below 0 (no point is taken: cell 0) and points off the map
+// (they read cell 0).
+TEST_F(BlockMap, EdgeProbeAnswersTheHitOfItsCell) {
+    Put(0, 0, 1);
+    Put(3, 10, 2).m_dwSwitchMask = play::Bit(2);
+    Put(3, 11, 1).m_nPassTeam = 4;
+    Put(5, 10, -3);
+    Put(5, 11, -1);
+    struct Case {
+        int x, y0, y1, team;
+        uint32_t switches;
+        bool scene;
+        int index, hit;
+    };
+    const Case cases[] = {
+        {100, 330, 353, 0, 0x2, true, Index(3, 10), 2},    // switched on
+        {100, 330, 353, 0, 0x1, true, Index(3, 11), 1},    // switched off: the cell below
+        {100, 330, 353, 4, 0x1, true, Index(3, 10), 0},    // both passed: the first point
+        {100, 330, 353, 0, 0x2, false, Index(3, 11), 1},   // no scene: switched cells are off
+        {160, 330, 353, 0, 0, true, 0, 1},                 // hits below 0: cell 0
+        {-40, 0, 23, 0, 0, true, 0, 1},                    // off the map: cell 0
+        {100, 90000, 90023, 0, 0, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "x " << c.x << " y " << c.y0 << " team " << c.team);
+        S().m_dwSwitch = c.switches;
+        g_lpPlayScene = c.scene ? scene_.get() : nullptr;
+        Body a(2, 16, 24);
+        a.m_nTeam = c.team;
+        int hit = -99;
+        EXPECT_EQ(S().ProbeEdge(&a, c.x, c.y0, c.x, c.y1, &hit), c.index);
+        EXPECT_EQ(hit, c.hit);
+        EXPECT_EQ(hit, GetBlockHit(g_BlockMap[static_cast<size_t>(c.index)], c.team));
+        EXPECT_EQ(S().ProbeEdge(&a, c.x, c.y0, c.x, c.y1), c.index);
+    }
+    g_lpPlayScene = scene_.get();
+}
+
 TEST_F(BlockMap, SolidOutranksDeadlyUnderfoot) {
     Body a(1, 16, 24);
     a.Place(56, 332.5); // bottom 355.5 in row 11, over columns 1 and 2

@@ -40,8 +40,8 @@ protected:
     }
     void TearDown() override {
         SetSoundObserver(nullptr);
-        for (std::list<Shot*>& l : scene_->m_TeamShots) l.clear();
-        for (std::list<Character*>& l : scene_->m_TeamCharas) l.clear();
+        for (auto& l : scene_->m_TeamShots) l.clear();
+        for (auto& l : scene_->m_TeamCharas) l.clear();
         scene_->m_ShotList.clear();
         list_.clear();
         g_SystemIni = savedIni_;
@@ -101,7 +101,7 @@ TEST_F(EnemyActionsTest, FirstVolleyOnDrawnFrame120ForBothFirstCycleRules) {
         SCOPED_TRACE(ini);
         g_SystemIni.nValue[INI_FIRSTCYCLE] = ini;
         scene_->m_ShotList.clear();
-        for (std::list<Shot*>& l : scene_->m_TeamShots) l.clear();
+        for (auto& l : scene_->m_TeamShots) l.clear();
         CharaDef d = Def();
         d.m_Pages[0] = ShotPage(0, 20, 1);
         Enemy& e = Make(d);
@@ -394,8 +394,8 @@ TEST_F(ShotHitsTest, CharacterPierceAndTheSolids) {
             EXPECT_DOUBLE_EQ(v.m_dX, x0);
             EXPECT_DOUBLE_EQ(v.m_dY, y0);
         }
-        for (std::list<Shot*>& l : scene_->m_TeamShots) l.clear();
-        for (std::list<Character*>& l : scene_->m_TeamCharas) l.clear();
+        for (auto& l : scene_->m_TeamShots) l.clear();
+        for (auto& l : scene_->m_TeamCharas) l.clear();
         scene_->m_ShotList.clear();
     }
 }
