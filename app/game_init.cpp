@@ -66,22 +66,23 @@ bool StartFailed(int* pExit, const std::string& message = std::string()) {
 
 std::string PictureFailed(const char* file) { return std::string(file) + Cp932(" の読み込みに失敗！"); }
 
-} // namespace
-
-bool GameInit(int nCmdShow, int* pExit) {
-    *pExit = kExitOk;
-    // The host clock already counts whole milliseconds: no timer resolution to ask for.
-
+// System.ini's seven values, or the defaults when it cannot be read.
+void ReadSettings() {
     int32_t* ini = g_SystemIni.nValue;
     if (!ReadSystemIni("System.ini", ini)) {
         ReportErrF("%s", Cp932("System.ini の読み込みに失敗しました！").c_str());
         SetDefaultSystemIni(ini);
     }
+}
 
-    // The back end, the window mode and vertical sync.
+// The back end, the window mode, vertical sync and the colour depth, and
+// the check that this screen mode can be shown. False when the player
+// aborted the launch dialog (exit code 0) or the mode is refused.
+bool ChooseScreenMode(int* pExit) {
+    int32_t* ini = g_SystemIni.nValue;
     if (ini[INI_DIRECT3D] >= 2) {
         Boot_Load();
-        if (!g_Boot.bNoDialog && !RunLaunchDialog()) return false; // the player's abort: exit code 0
+        if (!g_Boot.bNoDialog && !RunLaunchDialog()) return false;
         ini[INI_DIRECT3D] = g_Boot.nMode == 1 ? 1 : 0;
     }
     if (ini[INI_DIRECT3D] != 1) ini[INI_DIRECT3D] = 0;
@@ -98,11 +99,9 @@ bool GameInit(int nCmdShow, int* pExit) {
     }
     ini[INI_VSYNC] = ini[INI_VSYNC] != 0 ? 1 : 0;
 
-    // Colour depth.
     if (ini[INI_BPP] == 0) ini[INI_BPP] = g_bWindowed ? host::sys::DesktopDepth() : (d3d ? 32 : 8);
     g_nScreenBpp = ini[INI_BPP];
 
-    // The screen-mode check.
     const int bpp = g_nScreenBpp;
     bool accepted;
     if (d3d)
@@ -118,9 +117,13 @@ bool GameInit(int nCmdShow, int* pExit) {
             ErrBoxF("%s", Cp932("画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！").c_str());
         return StartFailed(pExit);
     }
-    ShowMainWindow(d3d || g_bWindowed ? nCmdShow : SW_SHOWMAXIMIZED);
+    return true;
+}
 
-    // The graphics layer; Direct3D falls back once to DirectDraw.
+// The main window and the graphics layer; Direct3D falls back once to DirectDraw.
+bool StartGraphics(int nCmdShow, int* pExit) {
+    int32_t* ini = g_SystemIni.nValue;
+    ShowMainWindow(ini[INI_DIRECT3D] == 1 || g_bWindowed ? nCmdShow : SW_SHOWMAXIMIZED);
     const int vsync = ini[INI_VSYNC];
     bool made = GraphicsInit()(ini[INI_DIRECT3D], g_hWnd, kScreenW, kScreenH, g_nScreenBpp, vsync, g_bWindowed, 1, 60,
                        vsync, g_Surface, g_BitmapList, SURFACE_MAX, 0);
@@ -142,27 +145,39 @@ bool GameInit(int nCmdShow, int* pExit) {
     }
     WriteVideoReport(1);
     DebugLog(Cp932("DDInit成功").c_str());
+    return true;
+}
 
-    // The palette and the transparent colour from the palette picture.
-    if (IsDirect3D() || g_lpDDPalette) {
-        if (!DDLoadPaletteFromFile(g_Palette, g_BitmapList[SURFACE_PALETTE].file, 0)) {
-            DebugLog(Cp932("DDLoadPaletteFromFile失敗").c_str());
-            return StartFailed(pExit, PictureFailed(g_BitmapList[SURFACE_PALETTE].file));
-        }
-        std::memcpy(g_PaletteBackup, g_Palette, sizeof g_PaletteBackup);
-        if (!DDSetTransmit(g_BitmapList[SURFACE_PALETTE].file)) {
-            DebugLog(Cp932("DDSetTransmit失敗").c_str());
-            return StartFailed(pExit, PictureFailed(g_BitmapList[SURFACE_PALETTE].file));
-        }
+// The palette and the transparent colour from the palette picture.
+bool LoadPalette(int* pExit) {
+    if (!IsDirect3D() && !g_lpDDPalette) return true;
+    const char* file = g_BitmapList[SURFACE_PALETTE].file;
+    if (!DDLoadPaletteFromFile(g_Palette, file, 0)) {
+        DebugLog(Cp932("DDLoadPaletteFromFile失敗").c_str());
+        return StartFailed(pExit, PictureFailed(file));
     }
+    std::memcpy(g_PaletteBackup, g_Palette, sizeof g_PaletteBackup);
+    if (!DDSetTransmit(file)) {
+        DebugLog(Cp932("DDSetTransmit失敗").c_str());
+        return StartFailed(pExit, PictureFailed(file));
+    }
+    return true;
+}
+
+// The loader's frame, the pacing model, the debug font and the font table.
+bool StartDrawing(int* pExit) {
     SetLoadPresent(PresentLoadFrameOfShell);
     if (IsDirectDraw())
-        g_bTimerPacing = (!g_bWindowed && vsync && MonitorFrequency() == 60) ? 0 : 1;
+        g_bTimerPacing = (!g_bWindowed && g_SystemIni.nValue[INI_VSYNC] && MonitorFrequency() == 60) ? 0 : 1;
 
     int32_t debugFont[1] = {SURFACE_DEBUG};
     if (!DDCreateSurfaceFromBitmapList(g_Surface, debugFont, 1)) return StartFailed(pExit); // it named the file
     if (!CreateFontTable(&g_Font, &g_FontDesc, 1)) return StartFailed(pExit, Cp932("フォントの作成に失敗しました！"));
+    return true;
+}
 
+// The sound device and the sound effects.
+bool StartSound(int* pExit) {
     if (!DS_Init(g_hWnd, 22050, 8, 1)) {
         DebugLog(Cp932("DS_Init失敗！").c_str());
         return StartFailed(pExit, Cp932("サウンドの初期化に失敗しました！"));
@@ -171,7 +186,12 @@ bool GameInit(int nCmdShow, int* pExit) {
         DebugLog(Cp932("DSCreateBufferGroup失敗！").c_str());
         return StartFailed(pExit, Cp932("効果音の読み込みに失敗しました！"));
     }
+    return true;
+}
 
+// The user files: the construction file (and the music it switches on),
+// the record and the key table.
+bool ReadUserFiles(int* pExit) {
     if (!ReadConstruction("user_data\\Construction.cnst7k", &g_Construction)) SetDefaultConstruction(g_Construction);
     HoldConstructionCounts(g_Construction);
     g_nFrameRate = g_Construction.m_bForceFrameRate ? g_Construction.m_nForcedFrameRate : 60;
@@ -193,6 +213,16 @@ bool GameInit(int nCmdShow, int* pExit) {
     InitJoyButtonMask(g_Input.wJoyMask);
     if (!LoadCustomKey("user_data\\CustomKey.dat", &g_KeyConfig)) SetDefaultKey(&g_KeyConfig);
     return true;
+}
+
+} // namespace
+
+bool GameInit(int nCmdShow, int* pExit) {
+    *pExit = kExitOk;
+    // The host clock already counts whole milliseconds: no timer resolution to ask for.
+    ReadSettings();
+    return ChooseScreenMode(pExit) && StartGraphics(nCmdShow, pExit) && LoadPalette(pExit) && StartDrawing(pExit) &&
+           StartSound(pExit) && ReadUserFiles(pExit);
 }
 
 void GameEnd() {

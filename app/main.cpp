@@ -4,6 +4,7 @@
 #include "app/game.h"
 #include "host/fs/path.h"
 #include "host/ui/provider.h"
+#include "host/win/environment.h"
 
 int main() {
     // The game's files (pictures, Report.txt, user_data) are found relative

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/codec/bytes.h"
 #include "host/fs/path.h"
 
 SystemIni g_SystemIni;
@@ -71,19 +72,20 @@ int Boot_Load() {
     FILE* fp = host::fs::OpenRegularFileForRead(kBootPath);
     if (!fp) return 0;
     // Little-endian int32 fields; a short file fills only what it holds.
-    unsigned char b[4];
-    if (std::fread(b, 1, 4, fp) == 4)
-        g_Boot.nMode = static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24));
-    if (std::fread(b, 1, 4, fp) == 4)
-        g_Boot.bNoDialog = static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24));
+    uint8_t b[8];
+    size_t n = std::fread(b, 1, sizeof b, fp);
     std::fclose(fp);
+    host::codec::ByteReader r(b, n);
+    int32_t v = r.I32();
+    if (r.Ok()) g_Boot.nMode = v;
+    v = r.I32();
+    if (r.Ok()) g_Boot.bNoDialog = v;
     return 1;
 }
 
 int Boot_Save() {
-    unsigned char b[8];
-    const uint32_t v[2] = {static_cast<uint32_t>(g_Boot.nMode), static_cast<uint32_t>(g_Boot.bNoDialog)};
-    for (int i = 0; i < 2; ++i)
-        for (int k = 0; k < 4; ++k) b[i * 4 + k] = static_cast<unsigned char>(v[i] >> (8 * k));
-    return host::fs::WriteFileAtomic(kBootPath, b, sizeof b) ? 1 : 0;
+    host::codec::ByteWriter w;
+    w.I32(g_Boot.nMode);
+    w.I32(g_Boot.bNoDialog);
+    return host::fs::WriteFileAtomic(kBootPath, w.Data().data(), w.Data().size()) ? 1 : 0;
 }

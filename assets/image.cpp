@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <zlib.h>
+
+#include "host/codec/bmp.h"
+#include "host/codec/png.h"
 
 namespace assets {
+
+static uint32_t Xrgb(const Rgb& c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
 
 void Image::Fill(int x, int y, int fw, int fh, uint8_t c) {
     for (int j = y; j < y + fh; ++j)
@@ -31,85 +35,18 @@ Image Image::Mirrored() const {
     return m;
 }
 
-static void Put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-static void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
 std::vector<uint8_t> EncodeBmp8(const Image& img, const PaletteRgb& pal) {
-    const uint32_t stride = (uint32_t(img.w) + 3) & ~3u;
-    const uint32_t offset = 14 + 40 + 256 * 4;
-    const uint32_t dataSize = stride * uint32_t(img.h);
-    std::vector<uint8_t> b;
-    b.reserve(offset + dataSize);
-    b.push_back('B');
-    b.push_back('M');
-    Put32(b, offset + dataSize);
-    Put32(b, 0);
-    Put32(b, offset);
-    Put32(b, 40);
-    Put32(b, uint32_t(img.w));
-    Put32(b, uint32_t(img.h));  // positive: rows bottom-up
-    Put16(b, 1);
-    Put16(b, 8);
-    Put32(b, 0);  // BI_RGB
-    Put32(b, dataSize);
-    Put32(b, 2835);
-    Put32(b, 2835);
-    Put32(b, 256);
-    Put32(b, 0);
-    for (const Rgb& c : pal) {
-        b.push_back(c.b);
-        b.push_back(c.g);
-        b.push_back(c.r);
-        b.push_back(0);
-    }
-    for (int y = img.h - 1; y >= 0; --y) {
-        for (int x = 0; x < img.w; ++x) b.push_back(img.At(x, y));
-        for (uint32_t p = uint32_t(img.w); p < stride; ++p) b.push_back(0);
-    }
-    return b;
-}
-
-static void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    uint32_t n = uint32_t(data.size());
-    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(n >> (8 * i)));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0, out.data() + start, uInt(out.size() - start));
-    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(crc >> (8 * i)));
+    std::vector<uint32_t> table;
+    table.reserve(pal.size());
+    for (const Rgb& c : pal) table.push_back(Xrgb(c));
+    return host::codec::EncodeBmp8(img.w, img.h, table, img.px.data());
 }
 
 std::vector<uint8_t> EncodePng(int w, int h, const std::vector<Rgb>& rgb) {
-    std::vector<uint8_t> raw;
-    raw.reserve(size_t(h) * (size_t(w) * 3 + 1));
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            const Rgb& c = rgb[size_t(y) * w + x];
-            raw.push_back(c.r);
-            raw.push_back(c.g);
-            raw.push_back(c.b);
-        }
-    }
-    uLongf zlen = compressBound(uLong(raw.size()));
-    std::vector<uint8_t> z(zlen);
-    compress2(z.data(), &zlen, raw.data(), uLong(raw.size()), 9);
-    z.resize(zlen);
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<uint8_t> ihdr;
-    for (uint32_t v : {uint32_t(w), uint32_t(h)})
-        for (int i = 3; i >= 0; --i) ihdr.push_back(uint8_t(v >> (8 * i)));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    PngChunk(out, "IHDR", ihdr);
-    PngChunk(out, "IDAT", z);
-    PngChunk(out, "IEND", {});
-    return out;
+    std::vector<uint32_t> xrgb;
+    xrgb.reserve(rgb.size());
+    for (const Rgb& c : rgb) xrgb.push_back(Xrgb(c));
+    return host::codec::EncodePng(xrgb.data(), w, h, 9);
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

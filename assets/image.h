@@ -33,8 +33,9 @@ struct Image {
     Image Mirrored() const;
 };
 
+// The codec's writers: an 8-bit BMP with the 256-colour table, an RGB PNG
+// (zlib level 9: the review sheets are kept small).
 std::vector<uint8_t> EncodeBmp8(const Image& img, const PaletteRgb& pal);
-// Writes an RGB PNG (filter 0, zlib level 9).
 std::vector<uint8_t> EncodePng(int w, int h, const std::vector<Rgb>& rgb);
 
 // Writes bytes to a file, creating its folder; returns false on failure.

@@ -1,5 +1,7 @@
 #include "assets/settings.h"
 
+#include "host/codec/bytes.h"
+
 namespace assets {
 
 std::string SystemIniText() {
@@ -24,10 +26,9 @@ std::string SystemIniText() {
 }
 
 std::vector<uint8_t> ConstructionBytes() {
-    std::vector<uint8_t> b = {'4', '2', '1', 0};
-    auto put = [&](int32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-    };
+    host::codec::ByteWriter b;
+    b.Bytes("421", 4);
+    auto put = [&](int32_t v) { b.I32(v); };
     put(1);                 // music on
     put(1), put(1), put(1); // title entries: worlds, single stages, construction
     put(kBuiltInWorlds);
@@ -37,8 +38,8 @@ std::vector<uint8_t> ConstructionBytes() {
     put(0), put(0);         // nothing unlocked at start
     put(0);                 // each stage keeps its own frame rate
     put(60);                // forced frame rate (unused)
-    while (b.size() < 4 + 100) b.push_back(0);
-    return b;
+    b.Fill(0, 4 + 100 - b.Data().size());
+    return std::move(b.Data());
 }
 
 } // namespace assets

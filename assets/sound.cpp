@@ -7,6 +7,7 @@
 
 #include "assets/audio.h"
 #include "assets/image.h"
+#include "host/codec/bytes.h"
 
 namespace assets {
 
@@ -87,25 +88,22 @@ std::vector<uint8_t> Encode(Buf b, double level) {
         if (i + fade >= b.N()) x *= double(b.N() - i) / fade;
         data[i] = uint8_t(std::clamp(std::lround(128 + x * 127), 1L, 255L));
     }
-    std::vector<uint8_t> w;
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) w.push_back(uint8_t(v >> (8 * i)));
-    };
-    w.insert(w.end(), {'R', 'I', 'F', 'F'});
-    put(uint32_t(36 + data.size() + (data.size() & 1)), 4);
-    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put(16, 4);
-    put(1, 2);                 // PCM
-    put(1, 2);                 // mono
-    put(kSampleRate, 4);
-    put(kSampleRate, 4);       // bytes per second
-    put(1, 2);                 // block align
-    put(8, 2);                 // bits
-    w.insert(w.end(), {'d', 'a', 't', 'a'});
-    put(uint32_t(data.size()), 4);
-    w.insert(w.end(), data.begin(), data.end());
-    if (data.size() & 1) w.push_back(128);
-    return w;
+    host::codec::ByteWriter w;
+    w.Bytes("RIFF", 4);
+    w.U32(uint32_t(36 + data.size() + (data.size() & 1)));
+    w.Bytes("WAVEfmt ", 8);
+    w.U32(16);
+    w.U16(1);                  // PCM
+    w.U16(1);                  // mono
+    w.U32(kSampleRate);
+    w.U32(kSampleRate);        // bytes per second
+    w.U16(1);                  // block align
+    w.U16(8);                  // bits
+    w.Bytes("data", 4);
+    w.U32(uint32_t(data.size()));
+    w.Bytes(data.data(), data.size());
+    if (data.size() & 1) w.U8(128);
+    return std::move(w.Data());
 }
 
 double Note(int semisFromA4) { return 440.0 * std::pow(2.0, semisFromA4 / 12.0); }

@@ -268,9 +268,3 @@ int ReadOldStageModel(const char* path, bool bReplay, StageModel& out, std::stri
     OldStage_FreeTexts(oldPens);
     return converted ? 1 : 0;
 }
-
-int LoadOldStageFile(StageHeader* header, std::vector<StageCell>* map, std::vector<StageCell>* pens,
-                     NameTable* blockNames, NameTable* charaNames, NameTable* itemNames, ReplayBuffer* inputs,
-                     const char* path, std::vector<StageCell>* undo, int bUndo) {
-    return LoadStageFile(header, map, pens, blockNames, charaNames, itemNames, inputs, path, undo, bUndo);
-}

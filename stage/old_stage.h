@@ -61,8 +61,3 @@ int ReadOldStageModel(const char* path, bool bReplay, StageModel& out, std::stri
 // widened to 32 columns (memory; the message has been shown).
 bool OldStage_Convert(const OldStageHeader& header, const std::vector<OldStageCell>& map,
                       const std::vector<OldStageCell>& pens, StageModel& out);
-
-// Reads an earlier-edition file into the given records; 1 on success.
-int LoadOldStageFile(StageHeader* header, std::vector<StageCell>* map, std::vector<StageCell>* pens,
-                     NameTable* blockNames, NameTable* charaNames, NameTable* itemNames, ReplayBuffer* inputs,
-                     const char* path, std::vector<StageCell>* undo, int bUndo);

@@ -255,11 +255,6 @@ void GetParamInfo(ParamInfo* info, int a, int page, int kind, const BlockDef* bl
     }
 }
 
-int BlockParamByte(int a) { return a >= 0 && a < BLOCK_PARAMS ? a : -2; }
-int CharaParamByte(int a) { return a >= 0 && a < CHARA_PARAMS ? kCharaBytes[a] : -2; }
-int ItemParamByte(int a) { return a >= 0 && a < ITEM_PARAMS ? kItemBytes[a] : -2; }
-int ActionParamByte(int a) { return a >= 0 && a < ACTION_PARAMS ? kActionBytes[a] : -2; }
-
 int GetBlockParamAddr(void** addr, BlockDef* block, int a) {
     if (a < 0 || a >= BLOCK_PARAMS || !block) return 0;
     *addr = reinterpret_cast<int8_t*>(block) + a;

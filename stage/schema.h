@@ -67,13 +67,6 @@ int GetActionParamAddr(void** addr, ActionPage* page, int a);
 // Stores value by storage code; code 6 stores nothing and returns 0.
 int SetParamValue(void* addr, int value, int code);
 
-// Byte offset of a parameter in its record (-1 for the item text), for
-// callers that work on the stored bytes.
-int BlockParamByte(int a);
-int CharaParamByte(int a);
-int ItemParamByte(int a);
-int ActionParamByte(int a);
-
 // Every parameter of every element from 1 on set to its default; with
 // bUsedOnly the characters and items of empty cells are skipped.
 void SetDefaultParams(std::vector<StageCell>& cells, int bUsedOnly);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/codec/bytes.h"
+
 namespace host::audio {
 
 namespace {
@@ -80,7 +82,7 @@ int Mixer::CreateBuffer(const PcmFormat& format, const void* data, size_t bytes)
             s->data[i] = static_cast<int16_t>((static_cast<int>(p[i]) - 128) * 256);
     } else {
         for (size_t i = 0; i < s->data.size(); ++i)
-            s->data[i] = static_cast<int16_t>(static_cast<uint16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
+            s->data[i] = static_cast<int16_t>(host::codec::GetLe16(p + 2 * i));
     }
     std::lock_guard<std::mutex> g(lock_);
     return NewVoice(std::move(s));

@@ -1,12 +1,13 @@
 // The default dialog provider: the headless host answers from its script;
-// the real host shows SDL's message box and answers the other dialogs with
-// their defaults until the in-window toolkit installs the full provider.
+// the real host shows the window system's message box and answers the other
+// dialogs with their defaults until the in-window toolkit installs the full
+// provider. The provider installed belongs to the installed host.
 #include "host/core/dialogs.h"
 
 #include "host/core/headless.h"
 #include "host/core/host.h"
+#include "host/core/session.h"
 #include "host/text/cp932.h"
-#include "host/win/sdl_host.h"
 
 namespace host {
 namespace {
@@ -33,7 +34,7 @@ public:
         }
         int r = FirstButton(type);
         std::string t = text::Cp932ToUtf8(text), c = text::Cp932ToUtf8(caption);
-        RunOnMainThread([&] { r = win::ShowSdlMessageBox(t, c, type); });
+        RunOnMainThread([&] { r = Get().ShowSystemMessageBox(t, c, type); });
         return r;
     }
 
@@ -84,20 +85,20 @@ public:
     }
 };
 
-std::unique_ptr<DialogProvider>& Slot() {
-    static std::unique_ptr<DialogProvider> p;
-    return p;
-}
-
 } // namespace
 
 DialogProvider& Dialogs() {
-    auto& p = Slot();
-    if (!p) p = std::make_unique<DefaultDialogs>();
-    return *p;
+    detail::Session& s = detail::CurrentSession("Dialogs");
+    std::lock_guard<std::mutex> lock(s.dialogsMutex);
+    if (!s.dialogs) s.dialogs = std::make_unique<DefaultDialogs>();
+    return *s.dialogs;
 }
 
-void InstallDialogs(std::unique_ptr<DialogProvider> p) { Slot() = std::move(p); }
+void InstallDialogs(std::unique_ptr<DialogProvider> p) {
+    detail::Session& s = detail::CurrentSession("InstallDialogs");
+    std::lock_guard<std::mutex> lock(s.dialogsMutex);
+    s.dialogs = std::move(p);
+}
 
 std::unique_ptr<DialogProvider> MakeDefaultDialogs() { return std::make_unique<DefaultDialogs>(); }
 

@@ -1,8 +1,8 @@
 // The dialogs the game asks the player through. Texts cross this boundary
 // as CP932 bytes, as the game holds them; the provider converts for display.
 //
-// The foundation installs a provider that answers from the headless script
-// or shows SDL's own message box; the in-window dialog toolkit (host/ui)
+// The foundation's provider answers from the headless script or shows the
+// window system's own message box; the in-window dialog toolkit (host/ui)
 // installs the full one.
 #pragma once
 
@@ -53,13 +53,15 @@ public:
     virtual TextDialogResult TextDialog(const TextDialogRequest& req) = 0;
 };
 
+// The installed host's provider (the default one until another is installed).
 DialogProvider& Dialogs();
-// Replaces the provider (null puts the default back).
+// Replaces the installed host's provider (null puts the default back); it
+// goes with the host on Uninstall.
 void InstallDialogs(std::unique_ptr<DialogProvider> p);
 // The foundation's provider: scripted answers on the headless host (or the
 // dialog's default when the script has none: a box's first button, file
-// cancelled, launch with the initial choice, text cancelled); SDL's message
-// box on the real host. A full provider may fall back on it.
+// cancelled, launch with the initial choice, text cancelled); the window
+// system's message box on the real host. A full provider may fall back on it.
 std::unique_ptr<DialogProvider> MakeDefaultDialogs();
 
 } // namespace host

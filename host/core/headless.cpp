@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
-#include <zlib.h>
 
 #include "host/sys/thread.h"
 #include "host/text/cp932.h"
-#include "host/win/vk.h"
 
 namespace host::headless {
 
@@ -219,11 +217,10 @@ void HeadlessHost::PresentFrame(const uint32_t* xrgb, int width, int height) {
     pendingFrame_ = frame_ + 1;
 }
 
-void HeadlessHost::PostMouse(uint32_t msg) {
-    uint64_t flags = (mouseButtons_[0] ? 0x1 : 0) | (mouseButtons_[1] ? 0x2 : 0) | (mouseButtons_[2] ? 0x10 : 0);
-    int64_t lp = static_cast<int64_t>(static_cast<uint16_t>(mouse_.x) |
-                                      (static_cast<uint32_t>(static_cast<uint16_t>(mouse_.y)) << 16));
-    host::PostMessage(msg, flags, lp);
+void HeadlessHost::PostPointer(PointerChange c) {
+    c.pos = mouse_;
+    Message m;
+    if (PointerMessage(c, mouseButtons_, m)) host::PostMessage(std::move(m));
 }
 
 void HeadlessHost::ApplyFrame(uint64_t f) {
@@ -240,24 +237,24 @@ void HeadlessHost::ApplyFrame(uint64_t f) {
     // Mouse-button codes held as keys change the level only.
     auto isButton = [](int vk) { return vk == VK_LBUTTON || vk == VK_RBUTTON || (vk >= VK_MBUTTON && vk <= 6); };
     // Every key message carries the modifiers held in this frame.
-    auto down = [&](int k) { return held[k] || manual_[k]; };
-    const uint32_t mods = ((down(VK_SHIFT) || down(VK_LSHIFT) || down(VK_RSHIFT)) ? kModShift : 0) |
-                          ((down(VK_CONTROL) || down(VK_LCONTROL) || down(VK_RCONTROL)) ? kModCtrl : 0) |
-                          ((down(VK_MENU) || down(VK_LMENU) || down(VK_RMENU)) ? kModAlt : 0);
-    auto postKey = [&](uint32_t msg, int vk) {
-        Message m;
-        m.msg = msg;
-        m.wParam = static_cast<uint64_t>(vk);
-        m.lParam = 1; // repeat count 1
-        m.mods = mods;
-        host::PostMessage(std::move(m));
+    bool down[256];
+    for (int k = 0; k < 256; ++k) down[k] = held[k] || manual_[k];
+    const uint32_t mods = ModsFromHeld(down);
+    auto postKey = [&](int vk, bool isDown, bool repeat) {
+        KeyChange k;
+        k.vk = vk;
+        k.down = isDown;
+        k.repeat = repeat;
+        k.mods = mods;
+        host::PostMessage(KeyMessage(k));
     };
     for (int vk = 1; vk < 256; ++vk)
-        if (scripted_[vk] && !held[vk] && !isButton(vk)) postKey(WM_KEYUP, vk);
+        if (scripted_[vk] && !held[vk] && !isButton(vk)) postKey(vk, false, false);
     for (int vk = 1; vk < 256; ++vk) {
         if (isButton(vk)) continue;
         bool pressed = std::find(presses.begin(), presses.end(), vk) != presses.end();
-        if (held[vk] && (!scripted_[vk] || pressed)) postKey(WM_KEYDOWN, vk);
+        // Pressed again while still down from the frame before: an auto-repeat.
+        if (held[vk] && (!scripted_[vk] || pressed)) postKey(vk, true, scripted_[vk]);
     }
     std::copy(held, held + 256, scripted_);
 
@@ -277,27 +274,26 @@ void HeadlessHost::ApplyFrame(uint64_t f) {
             mouse_.x = e.x;
             mouse_.y = e.y;
             mouseKnown_ = true;
-            PostMouse(WM_MOUSEMOVE);
+            PostPointer({PointerChange::Kind::Move});
             break;
         case ScriptEvent::Kind::MouseDown:
         case ScriptEvent::Kind::MouseUp: {
-            bool down = e.kind == ScriptEvent::Kind::MouseDown;
             if (e.movesMouse) {
                 mouse_.x = e.x;
                 mouse_.y = e.y;
-                PostMouse(WM_MOUSEMOVE);
+                PostPointer({PointerChange::Kind::Move});
             }
-            int b = static_cast<int>(e.button);
-            mouseButtons_[b] = down;
-            static const uint32_t kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-            static const uint32_t kUp[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-            PostMouse(down ? kDown[b] : kUp[b]);
+            PointerChange c;
+            c.kind = e.kind == ScriptEvent::Kind::MouseDown ? PointerChange::Kind::Down : PointerChange::Kind::Up;
+            c.button = e.button;
+            PostPointer(c);
             break;
         }
         case ScriptEvent::Kind::Wheel: {
-            int64_t lp = static_cast<int64_t>(static_cast<uint16_t>(mouse_.x) |
-                                              (static_cast<uint32_t>(static_cast<uint16_t>(mouse_.y)) << 16));
-            host::PostMessage(WM_MOUSEWHEEL, static_cast<uint64_t>(static_cast<int64_t>(e.wheel)), lp);
+            PointerChange c;
+            c.kind = PointerChange::Kind::Wheel;
+            c.wheel = e.wheel;
+            PostPointer(c);
             break;
         }
         case ScriptEvent::Kind::Post:
@@ -316,9 +312,9 @@ bool HeadlessHost::KeyHeld(int vk) {
     ApplyPending();
     if (vk <= 0 || vk >= 256) return false;
     auto on = [&](int k) { return scripted_[k] || manual_[k]; };
-    if (vk == VK_LBUTTON) return mouseButtons_[0] || on(vk);
-    if (vk == VK_RBUTTON) return mouseButtons_[1] || on(vk);
-    if (vk == VK_MBUTTON) return mouseButtons_[2] || on(vk);
+    if (vk == VK_LBUTTON) return (mouseButtons_ & kButtonLeft) || on(vk);
+    if (vk == VK_RBUTTON) return (mouseButtons_ & kButtonRight) || on(vk);
+    if (vk == VK_MBUTTON) return (mouseButtons_ & kButtonMiddle) || on(vk);
     if (vk == VK_SHIFT) return on(VK_SHIFT) || on(VK_LSHIFT) || on(VK_RSHIFT);
     if (vk == VK_CONTROL) return on(VK_CONTROL) || on(VK_LCONTROL) || on(VK_RCONTROL);
     if (vk == VK_MENU) return on(VK_MENU) || on(VK_LMENU) || on(VK_RMENU);
@@ -422,59 +418,6 @@ std::unique_ptr<HeadlessHost> CreateHeadless(Script script, std::string captureD
 HeadlessHost* Current() {
     if (!host::Installed()) return nullptr;
     return dynamic_cast<HeadlessHost*>(&host::Get());
-}
-
-// --- PNG ------------------------------------------------------------------
-
-namespace {
-void PutBe32(std::vector<unsigned char>& v, uint32_t x) {
-    v.push_back(static_cast<unsigned char>(x >> 24));
-    v.push_back(static_cast<unsigned char>(x >> 16));
-    v.push_back(static_cast<unsigned char>(x >> 8));
-    v.push_back(static_cast<unsigned char>(x));
-}
-void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data) {
-    PutBe32(out, static_cast<uint32_t>(data.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
-    PutBe32(out, static_cast<uint32_t>(crc));
-}
-} // namespace
-
-bool WritePng(const std::string& path, const uint32_t* xrgb, int width, int height) {
-    if (!xrgb || width <= 0 || height <= 0) return false;
-    std::vector<unsigned char> raw;
-    raw.reserve(static_cast<size_t>(height) * (static_cast<size_t>(width) * 3 + 1));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0); // no filter
-        const uint32_t* row = xrgb + static_cast<size_t>(y) * static_cast<size_t>(width);
-        for (int x = 0; x < width; ++x) {
-            raw.push_back(static_cast<unsigned char>(row[x] >> 16));
-            raw.push_back(static_cast<unsigned char>(row[x] >> 8));
-            raw.push_back(static_cast<unsigned char>(row[x]));
-        }
-    }
-    uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> z(zlen);
-    if (compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return false;
-    z.resize(zlen);
-
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> ihdr;
-    PutBe32(ihdr, static_cast<uint32_t>(width));
-    PutBe32(ihdr, static_cast<uint32_t>(height));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
-    Chunk(png, "IHDR", ihdr);
-    Chunk(png, "IDAT", z);
-    Chunk(png, "IEND", {});
-
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    if (std::fclose(f) != 0) ok = false;
-    return ok;
 }
 
 } // namespace host::headless

@@ -5,11 +5,13 @@
 // in frame 1; presenting frame N writes the captures asked for N, posts
 // WM_CLOSE when N is the script's last frame, and moves on to frame N + 1,
 // whose input is applied when the game next looks at its input or its
-// messages (so script lines added between two frames still count). Scripted input arrives exactly as the real host's does: the
-// key/mouse snapshot changes, and WM_KEYDOWN / WM_KEYUP (wParam the virtual
-// key, Message::mods the Shift, Ctrl and Alt held in that frame),
-// WM_MOUSEMOVE / WM_LBUTTONDOWN ... (lParam x | (y << 16)) and
-// WM_HOST_TEXTINPUT (UTF-8 in Message::text) are posted to the main queue.
+// messages (so script lines added between two frames still count).
+// Scripted input arrives exactly as the real host's does: the key/mouse
+// snapshot changes (sided codes as scripted), and the messages the real
+// host makes of the same keys and clicks are posted to the main queue
+// (host/core/input_messages.h; Message::mods the Shift, Ctrl and Alt held in
+// that frame; a key pressed again while held is a repeat), with
+// WM_HOST_TEXTINPUT (UTF-8 in Message::text) for typed text.
 //
 // The script can be read from text (ParseScript; the format is described in
 // the README) or built in code with the builder methods of Script.
@@ -26,14 +28,16 @@
 #include <string_view>
 #include <vector>
 
+#include "host/codec/png.h"
 #include "host/core/dialogs.h"
 #include "host/core/host.h"
+#include "host/core/input_messages.h"
 
 namespace host::headless {
 
 constexpr uint64_t kForever = UINT64_MAX;
 
-enum class MouseButton { Left, Right, Middle };
+using MouseButton = host::MouseButton;
 
 struct ScriptEvent {
     enum class Kind { Press, Text, MouseMove, MouseDown, MouseUp, Wheel, Post };
@@ -123,6 +127,9 @@ public:
     explicit HeadlessHost(Script script, std::string captureDir = "");
 
     Backend Kind() const override { return Backend::Headless; }
+    bool RealTime() const override { return false; }
+    bool HasAudioDevice() const override { return false; }
+    void OnInstalled() override { Start(); }
     uint64_t NowMs() override;
     void SleepMs(uint32_t ms) override;
     bool CreateMainWindow(const std::string& titleUtf8, bool fullscreen, int width = 640, int height = 480) override;
@@ -145,7 +152,7 @@ public:
     bool JoyGetPos(unsigned id, JoyInfo& out) override;
     uint64_t FrameNumber() const override { return frame_; }
 
-    // Applies frame 1's input; Install calls it.
+    // Applies frame 1's input; Install calls it (through OnInstalled).
     void Start();
 
     // The script; lines for frames not yet reached may still be added.
@@ -185,7 +192,7 @@ public:
 private:
     void ApplyFrame(uint64_t f);
     void ApplyPending();
-    void PostMouse(uint32_t msg);
+    void PostPointer(PointerChange c);
 
     Script script_;
     std::string captureDir_;
@@ -202,7 +209,7 @@ private:
 
     bool scripted_[256] = {};  // keys held by the script this frame
     bool manual_[256] = {};    // keys held through SetKey
-    bool mouseButtons_[3] = {};
+    uint32_t mouseButtons_ = 0; // kButtonLeft ...
     MousePos mouse_;
     bool mouseKnown_ = true;
     std::map<unsigned, JoyInfo> scriptedJoy_;
@@ -218,6 +225,6 @@ std::unique_ptr<HeadlessHost> CreateHeadless(Script script, std::string captureD
 HeadlessHost* Current();
 
 // Writes 32-bit 0x00RRGGBB pixels as an RGB PNG; false on any write error.
-bool WritePng(const std::string& path, const uint32_t* xrgb, int width, int height);
+using host::codec::WritePng;
 
 } // namespace host::headless

@@ -1,77 +1,117 @@
-// The installed host, the message queues, thread messages, the main-thread
-// work queue and the clock shortcuts.
+// The installed host with its session: message queues, thread messages, the
+// main-thread work queue, the window procedure; and the clock shortcuts.
 #include "host/core/host.h"
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <mutex>
+#include <cstdio>
+#include <cstdlib>
 
-#include "host/core/headless.h"
+#include "host/core/session.h"
 #include "host/sys/thread.h"
 
 namespace host {
 namespace {
 
-std::unique_ptr<Host> g_host;
 // The program uninstalls its host before it returns from main. A host
-// still installed when the process exits some other way is let go, not
-// destroyed: its display may be gone, and the system takes back the rest.
-struct LetGoAtExit {
-    ~LetGoAtExit() { (void)g_host.release(); }
-} g_letGoAtExit;
-std::atomic<uint32_t> g_mainThreadId{0};
+// still installed when the process exits some other way is left as it is,
+// not destroyed: its display may be gone, and the system takes back the rest.
+std::atomic<detail::Session*> g_session{nullptr};
+// Held while a session is published or taken away, and by the thread-end
+// hook, so a thread ending during Uninstall never touches a dying session.
+std::mutex g_installMutex;
 
-// The main window's queue.
-std::mutex g_queueMutex;
-std::condition_variable g_queueCv;
-std::deque<Message> g_queue;
+[[noreturn]] void NoHost(const char* use) {
+    std::fprintf(stderr, "host: %s used while no host is installed (host::Install comes first)\n", use);
+    std::fflush(stderr);
+    std::abort();
+}
 
-WindowProc g_proc;
+// A thread's message queue goes when the thread ends.
+void DropThreadQueue(uint32_t id) {
+    std::lock_guard<std::mutex> lock(g_installMutex);
+    detail::Session* s = g_session.load();
+    if (!s) return;
+    std::lock_guard<std::mutex> qlock(s->threadQueueMutex);
+    s->threadQueues.erase(id);
+}
 
-// Thread messages, one queue per thread id.
-std::mutex g_threadQueueMutex;
-std::map<uint32_t, std::deque<Message>> g_threadQueues;
-
-// Work handed to the main thread.
-struct MainWork {
-    std::function<void()> fn;
-    bool done = false;
+// Forgets a plain thread's id when it ends (host threads do this themselves).
+struct ThreadIdGuard {
+    uint32_t id = 0;
+    ~ThreadIdGuard() {
+        if (id) detail::ForgetThreadId(id);
+    }
 };
-std::mutex g_workMutex;
-std::condition_variable g_workCv;
-std::deque<MainWork*> g_work;
+thread_local ThreadIdGuard t_guard;
 
 } // namespace
 
-Host& Get() {
-    if (!g_host) Install(headless::CreateHeadless(headless::Script{}));
-    return *g_host;
+namespace detail {
+Session& CurrentSession(const char* use) {
+    Session* s = g_session.load();
+    if (!s) NoHost(use);
+    return *s;
 }
 
-bool Installed() { return g_host != nullptr; }
+HostState& StateSlot(const void* key, std::unique_ptr<HostState> (*make)()) {
+    Session& s = CurrentSession("host state");
+    std::lock_guard<std::mutex> lock(s.statesMutex);
+    std::unique_ptr<HostState>& p = s.states[key];
+    if (!p) p = make();
+    return *p;
+}
+} // namespace detail
+
+using detail::CurrentSession;
+using detail::Session;
+
+int Host::ShowSystemMessageBox(const std::string&, const std::string&, uint32_t type) {
+    switch (type & 0x0F) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return IDYES;
+    default:
+        return IDOK;
+    }
+}
+
+Host& Get() { return *CurrentSession("the host").host; }
+
+bool Installed() { return g_session.load() != nullptr; }
 
 void Install(std::unique_ptr<Host> h) {
-    g_mainThreadId.store(CurrentThreadId());
-    g_host = std::move(h);
-    if (auto* hh = dynamic_cast<headless::HeadlessHost*>(g_host.get())) hh->Start();
+    if (!h) {
+        std::fprintf(stderr, "host: Install was given no host\n");
+        std::abort();
+    }
+    Uninstall();
+    auto s = std::make_unique<Session>();
+    s->host = std::move(h);
+    s->mainThreadId = CurrentThreadId();
+    detail::SetThreadEndHook(&DropThreadQueue);
+    {
+        std::lock_guard<std::mutex> lock(g_installMutex);
+        g_session.store(s.release());
+    }
+    Get().OnInstalled();
 }
 
 void Uninstall() {
-    g_host.reset();
-    g_proc = nullptr;
+    Session* s = g_session.load();
+    if (!s) return;
+    // Work a waiting thread handed over still runs, so nobody is left blocked.
+    if (CurrentThreadId() == s->mainThreadId) PumpMainThreadQueue();
     {
-        std::lock_guard<std::mutex> lock(g_queueMutex);
-        g_queue.clear();
+        std::lock_guard<std::mutex> lock(g_installMutex);
+        s = g_session.exchange(nullptr);
     }
-    std::lock_guard<std::mutex> lock(g_threadQueueMutex);
-    g_threadQueues.clear();
+    delete s; // the other libraries' state and the dialogs first, the host last
 }
 
 HWND MainWindowHandle() {
     static HostWindowTag tag;
-    return g_host && g_host->HasWindow() ? &tag : nullptr;
+    return CurrentSession("MainWindowHandle").host->HasWindow() ? &tag : nullptr;
 }
 
 // --- main window queue --------------------------------------------------
@@ -85,48 +125,53 @@ void PostMessage(uint32_t msg, uint64_t wParam, int64_t lParam) {
 }
 
 void PostMessage(Message m) {
+    Session& s = CurrentSession("PostMessage");
     {
-        std::lock_guard<std::mutex> lock(g_queueMutex);
-        g_queue.push_back(std::move(m));
+        std::lock_guard<std::mutex> lock(s.queueMutex);
+        s.queue.push_back(std::move(m));
     }
-    g_queueCv.notify_all();
+    s.queueCv.notify_all();
 }
 
 bool PeekMessage(Message& out, bool remove) {
+    Session& s = CurrentSession("PeekMessage");
     // Like the system's own peek, this is where pending input turns into
     // messages, and where the main thread does work handed to it.
-    if (IsMainThread() && g_host) {
+    if (IsMainThread()) {
         PumpMainThreadQueue();
-        g_host->PumpEvents();
+        s.host->PumpEvents();
     }
-    std::lock_guard<std::mutex> lock(g_queueMutex);
-    if (g_queue.empty()) return false;
-    out = g_queue.front();
-    if (remove) g_queue.pop_front();
+    std::lock_guard<std::mutex> lock(s.queueMutex);
+    if (s.queue.empty()) return false;
+    out = s.queue.front();
+    if (remove) s.queue.pop_front();
     return true;
 }
 
 void WaitMessage() {
+    Session& s = CurrentSession("WaitMessage");
     for (;;) {
         if (IsMainThread()) {
             PumpMainThreadQueue();
-            if (g_host) g_host->PumpEvents();
+            s.host->PumpEvents();
         }
-        std::unique_lock<std::mutex> lock(g_queueMutex);
-        if (!g_queue.empty()) return;
-        g_queueCv.wait_for(lock, std::chrono::milliseconds(5));
-        if (!g_queue.empty()) return;
-        // Nothing can arrive on the headless host but from other threads;
-        // return so the caller's loop goes on (a spurious wake is allowed).
-        if (g_host && g_host->Kind() == Backend::Headless) return;
+        std::unique_lock<std::mutex> lock(s.queueMutex);
+        if (!s.queue.empty()) return;
+        s.queueCv.wait_for(lock, std::chrono::milliseconds(5));
+        if (!s.queue.empty()) return;
+        // On a virtual clock no device input comes by waiting, only messages
+        // of other threads; return so the caller's loop goes on (a spurious
+        // wake is allowed).
+        if (!s.host->RealTime()) return;
     }
 }
 
-void SetWindowProc(WindowProc proc) { g_proc = std::move(proc); }
+void SetWindowProc(WindowProc proc) { CurrentSession("SetWindowProc").proc = std::move(proc); }
 
 int64_t DispatchMessage(const Message& m) {
-    if (!g_proc) return 0;
-    WindowProc proc = g_proc; // the procedure may replace itself
+    Session& s = CurrentSession("DispatchMessage");
+    if (!s.proc) return 0;
+    WindowProc proc = s.proc; // the procedure may replace itself
     return proc(m);
 }
 
@@ -143,52 +188,34 @@ int64_t SendMessage(uint32_t msg, uint64_t wParam, int64_t lParam) {
 
 // --- thread messages ------------------------------------------------------
 
-namespace detail {
-extern thread_local uint32_t t_threadId;
-void DropThreadQueue(uint32_t id) {
-    std::lock_guard<std::mutex> lock(g_threadQueueMutex);
-    g_threadQueues.erase(id);
-}
-} // namespace detail
-
-namespace {
-// Forgets a plain thread's id when it ends (host threads do this themselves).
-struct ThreadIdGuard {
-    uint32_t id = 0;
-    ~ThreadIdGuard() {
-        if (id) {
-            detail::ForgetThreadId(id);
-            detail::DropThreadQueue(id);
-        }
-    }
-};
-thread_local ThreadIdGuard t_guard;
-} // namespace
-
 uint32_t CurrentThreadId() {
-    if (detail::t_threadId == 0) {
-        detail::t_threadId = detail::NewThreadId();
-        t_guard.id = detail::t_threadId;
+    uint32_t id = detail::ThisThreadId();
+    if (id == 0) {
+        id = detail::NewThreadId();
+        detail::AdoptThreadId(id);
+        t_guard.id = id;
     }
-    return detail::t_threadId;
+    return id;
 }
 
 bool PostThreadMessage(uint32_t threadId, uint32_t msg, uint64_t wParam, int64_t lParam) {
+    Session& s = CurrentSession("PostThreadMessage");
     if (threadId == 0 || !detail::IsLiveThreadId(threadId)) return false;
     Message m;
     m.msg = msg;
     m.wParam = wParam;
     m.lParam = lParam;
-    std::lock_guard<std::mutex> lock(g_threadQueueMutex);
-    g_threadQueues[threadId].push_back(std::move(m));
+    std::lock_guard<std::mutex> lock(s.threadQueueMutex);
+    s.threadQueues[threadId].push_back(std::move(m));
     return true;
 }
 
 bool PeekThreadMessage(Message& out, bool remove) {
+    Session& s = CurrentSession("PeekThreadMessage");
     uint32_t id = CurrentThreadId();
-    std::lock_guard<std::mutex> lock(g_threadQueueMutex);
-    auto it = g_threadQueues.find(id);
-    if (it == g_threadQueues.end() || it->second.empty()) return false;
+    std::lock_guard<std::mutex> lock(s.threadQueueMutex);
+    auto it = s.threadQueues.find(id);
+    if (it == s.threadQueues.end() || it->second.empty()) return false;
     out = it->second.front();
     if (remove) it->second.pop_front();
     return true;
@@ -196,43 +223,42 @@ bool PeekThreadMessage(Message& out, bool remove) {
 
 // --- main-thread work ----------------------------------------------------
 
-bool IsMainThread() {
-    uint32_t main = g_mainThreadId.load();
-    return main == 0 || main == CurrentThreadId();
-}
+bool IsMainThread() { return CurrentSession("IsMainThread").mainThreadId == CurrentThreadId(); }
 
 void RunOnMainThread(const std::function<void()>& fn) {
+    Session& s = CurrentSession("RunOnMainThread");
     if (IsMainThread()) {
         fn();
         return;
     }
-    MainWork w;
+    detail::MainWork w;
     w.fn = fn;
     {
-        std::lock_guard<std::mutex> lock(g_workMutex);
-        g_work.push_back(&w);
+        std::lock_guard<std::mutex> lock(s.workMutex);
+        s.work.push_back(&w);
     }
-    g_queueCv.notify_all(); // wake a main thread waiting for messages
-    std::unique_lock<std::mutex> lock(g_workMutex);
-    g_workCv.wait(lock, [&] { return w.done; });
+    s.queueCv.notify_all(); // wake a main thread waiting for messages
+    std::unique_lock<std::mutex> lock(s.workMutex);
+    s.workCv.wait(lock, [&] { return w.done; });
 }
 
 void PumpMainThreadQueue() {
+    Session& s = CurrentSession("PumpMainThreadQueue");
     if (!IsMainThread()) return;
     for (;;) {
-        MainWork* w = nullptr;
+        detail::MainWork* w = nullptr;
         {
-            std::lock_guard<std::mutex> lock(g_workMutex);
-            if (g_work.empty()) return;
-            w = g_work.front();
-            g_work.pop_front();
+            std::lock_guard<std::mutex> lock(s.workMutex);
+            if (s.work.empty()) return;
+            w = s.work.front();
+            s.work.pop_front();
         }
         w->fn();
         {
-            std::lock_guard<std::mutex> lock(g_workMutex);
+            std::lock_guard<std::mutex> lock(s.workMutex);
             w->done = true;
         }
-        g_workCv.notify_all();
+        s.workCv.notify_all();
     }
 }
 

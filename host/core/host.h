@@ -46,6 +46,8 @@ struct MousePos {
     int y = 0;
 };
 
+enum class MouseButton { Left, Right, Middle };
+
 enum class Backend { Real, Headless };
 
 // What the rest of the program asks of the host. Implemented by the real
@@ -53,7 +55,21 @@ enum class Backend { Real, Headless };
 class Host {
 public:
     virtual ~Host() = default;
+    // Which back end this is, for the host layer itself; the rest of the
+    // program asks what the host can do instead.
     virtual Backend Kind() const = 0;
+
+    // --- what this host can do ------------------------------------------
+    // The clock follows real time (false: a virtual clock that only Sleep
+    // moves on, so waiting for time to pass achieves nothing).
+    virtual bool RealTime() const = 0;
+    // Sound goes to an audio device (false: the mix is rendered on demand).
+    virtual bool HasAudioDevice() const = 0;
+    // Shows the window system's own message box (UTF-8 texts) and returns
+    // the button chosen; a host that has none answers with the first button.
+    virtual int ShowSystemMessageBox(const std::string& textUtf8, const std::string& captionUtf8, uint32_t type);
+    // Called by Install once this is the installed host.
+    virtual void OnInstalled() {}
 
     // --- clock (timeGetTime / Sleep) -------------------------------------
     virtual uint64_t NowMs() = 0;          // monotonic, 64-bit inside
@@ -101,15 +117,38 @@ public:
 };
 
 // --- the installed host ---------------------------------------------------
+// The host and everything that belongs to it (message queues, window
+// procedure, main-thread id and work queue, dialog provider, the state of
+// other host libraries) are made by Install and go with Uninstall. Using
+// any of it while no host is installed is an error: the process stops with
+// a message saying so.
 Host& Get();
 bool Installed();
-// Installs a host for this process (tests install a headless one in-process).
+// Installs a host for this process (tests install a headless one in-process);
+// the calling thread becomes the main thread. A host installed before is
+// uninstalled first.
 void Install(std::unique_ptr<Host> h);
+// Takes the host away with its state; nothing when none is installed.
 void Uninstall();
-// Makes the host the environment asks for: GAME_HOST=headless (or SDL's
-// dummy video driver) gives the headless host driven by GAME_SCRIPT,
-// otherwise the real SDL host.
-std::unique_ptr<Host> CreateFromEnvironment();
+
+// State another host library keeps for the installed host (derive from
+// HostState; default-constructible). Made on first use, destroyed with the
+// host by Uninstall.
+class HostState {
+public:
+    virtual ~HostState() = default;
+};
+namespace detail {
+HostState& StateSlot(const void* key, std::unique_ptr<HostState> (*make)());
+template <class T>
+inline const char kStateKey = 0;
+} // namespace detail
+template <class T>
+T& State() {
+    return static_cast<T&>(detail::StateSlot(&detail::kStateKey<T>, []() -> std::unique_ptr<HostState> {
+        return std::make_unique<T>();
+    }));
+}
 
 // The handle of the main window (null while the host has no window).
 HWND MainWindowHandle();

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "host/core/headless.h"
-#include "host/win/vk.h"
+#include "host/core/key_names.h"
 
 namespace host::headless {
 namespace {
@@ -140,7 +140,7 @@ bool ParseScript(std::string_view text, Script& out, std::string& error) {
             if (w.size() < 3 || !Frames(w[1], from, to)) return fail(cmd + " FRAME KEY...");
             if (cmd == "press" && from != to) return fail("press takes one frame");
             for (size_t i = 2; i < w.size(); ++i) {
-                int vk = host::win::VkFromName(w[i]);
+                int vk = host::VkFromName(w[i]);
                 if (vk < 0) return fail("unknown key " + w[i]);
                 if (cmd == "hold") out.Hold(vk, from, to);
                 else out.Press(vk, from);

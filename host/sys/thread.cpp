@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<uint32_t> g_nextId{1};
 std::atomic<int> g_live{0};
+std::atomic<detail::ThreadEndHook> g_endHook{nullptr};
 std::mutex g_idMutex;
 std::set<uint32_t>& LiveIds() {
     static std::set<uint32_t> ids;
@@ -31,9 +32,14 @@ bool IsLiveThreadId(uint32_t id) {
     return LiveIds().count(id) != 0;
 }
 void ForgetThreadId(uint32_t id) {
-    std::lock_guard<std::mutex> lock(g_idMutex);
-    LiveIds().erase(id);
+    {
+        std::lock_guard<std::mutex> lock(g_idMutex);
+        LiveIds().erase(id);
+    }
+    if (ThreadEndHook hook = g_endHook.load()) hook(id);
 }
+void SetThreadEndHook(ThreadEndHook hook) { g_endHook.store(hook); }
+uint32_t ThisThreadId() { return t_threadId; }
 } // namespace detail
 
 std::unique_ptr<Thread> Thread::Start(std::function<void()> fn) {
@@ -48,7 +54,6 @@ std::unique_ptr<Thread> Thread::Start(std::function<void()> fn) {
             detail::AdoptThreadId(id);
             fn();
             detail::ForgetThreadId(id);
-            detail::DropThreadQueue(id);
             g_live.fetch_sub(1);
             done->store(true);
         });

@@ -37,8 +37,13 @@ namespace detail {
 uint32_t NewThreadId();
 void AdoptThreadId(uint32_t id); // the calling thread takes this id
 bool IsLiveThreadId(uint32_t id);
+// Forgets the id and tells the thread-end hook, so that what was kept for
+// the thread (its message queue) goes with it.
 void ForgetThreadId(uint32_t id);
-void DropThreadQueue(uint32_t id); // the thread's message queue goes with it
+using ThreadEndHook = void (*)(uint32_t id);
+void SetThreadEndHook(ThreadEndHook hook);
+// The calling thread's id; 0 until it was given one.
+uint32_t ThisThreadId();
 } // namespace detail
 
 } // namespace host

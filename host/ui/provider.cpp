@@ -13,13 +13,17 @@ namespace host::ui {
 
 namespace {
 
-std::mutex g_askMutex;
-std::vector<AskedDialog> g_asked;
+// The record of asked dialogs belongs to the installed host.
+struct AskedRecord : host::HostState {
+    std::mutex mutex;
+    std::vector<AskedDialog> asked;
+};
 
 void Ask(AskedDialog a) {
     if (!host::headless::Current()) return;
-    std::lock_guard<std::mutex> lock(g_askMutex);
-    g_asked.push_back(std::move(a));
+    AskedRecord& r = host::State<AskedRecord>();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.asked.push_back(std::move(a));
 }
 
 // Dialogs are shown by the main thread; another thread waits for the answer.
@@ -100,13 +104,15 @@ private:
 bool NoWindow() { return host::Get().Kind() == Backend::Real && !host::Get().HasWindow(); }
 
 std::vector<AskedDialog> AskedDialogs() {
-    std::lock_guard<std::mutex> lock(g_askMutex);
-    return g_asked;
+    AskedRecord& r = host::State<AskedRecord>();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.asked;
 }
 
 void ClearAskedDialogs() {
-    std::lock_guard<std::mutex> lock(g_askMutex);
-    g_asked.clear();
+    AskedRecord& r = host::State<AskedRecord>();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.asked.clear();
 }
 
 // --- the launch dialog -----------------------------------------------------------

@@ -68,7 +68,8 @@ LaunchDialogResult RunLaunchDialog(int initialMode, bool initialDontShow, EventS
 // The generic name or message entry behind DialogProvider::TextDialog.
 TextDialogResult RunTextDialog(const TextDialogRequest& req, EventSource* src = nullptr);
 
-// What the headless host was asked, oldest first (texts CP932).
+// What the installed headless host was asked, oldest first (texts CP932);
+// the record goes with the host.
 struct AskedDialog {
     enum class Kind { MessageBox, OpenFile, SaveFile, Launch, Text } kind = Kind::MessageBox;
     int resourceId = 0;

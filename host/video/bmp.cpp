@@ -6,11 +6,13 @@
 #include <cstring>
 #include <memory>
 
+#include "host/codec/bmp.h"
+#include "host/codec/bytes.h"
+
 namespace host::video {
 namespace {
 
-uint32_t U16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+using host::codec::ByteReader;
 
 constexpr int kMaxSide = 16384;
 constexpr uint64_t kMaxPixels = 64u * 1024 * 1024;
@@ -28,26 +30,29 @@ uint32_t Bitmap::ColorAt(int x, int y) const {
 
 bool ReadBmp(const uint8_t* d, size_t size, Bitmap& out) {
     if (size < 14 + 12 || d[0] != 'B' || d[1] != 'M') return false;
-    uint32_t offBits = U32(d + 10);
-    uint32_t hdrSize = U32(d + 14);
+    ByteReader in(d, size);
+    in.Skip(10); // signature, file size, reserved
+    uint32_t offBits = in.U32();
+    uint32_t hdrSize = in.U32();
     if (hdrSize < 12 || hdrSize > size - 14) return false;
-    const uint8_t* h = d + 14;
+    // The header lies inside the file from here on.
     int64_t w, ht;
     uint32_t planes, bpp, compression = 0, clrUsed = 0;
     bool core = hdrSize < 40;
     if (core) {
         if (hdrSize != 12) return false;
-        w = U16(h + 4);
-        ht = static_cast<int16_t>(U16(h + 6));
-        planes = U16(h + 8);
-        bpp = U16(h + 10);
+        w = in.U16();
+        ht = static_cast<int16_t>(in.U16());
+        planes = in.U16();
+        bpp = in.U16();
     } else {
-        w = static_cast<int32_t>(U32(h + 4));
-        ht = static_cast<int32_t>(U32(h + 8));
-        planes = U16(h + 12);
-        bpp = U16(h + 14);
-        compression = U32(h + 16);
-        clrUsed = U32(h + 32);
+        w = in.I32();
+        ht = in.I32();
+        planes = in.U16();
+        bpp = in.U16();
+        compression = in.U32();
+        in.Skip(12); // image size, resolution
+        clrUsed = in.U32();
     }
     if (planes != 1) return false;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
@@ -55,12 +60,13 @@ bool ReadBmp(const uint8_t* d, size_t size, Bitmap& out) {
     if (topDown) ht = -ht;
     if (w <= 0 || ht <= 0 || w > kMaxSide || ht > kMaxSide || uint64_t(w) * uint64_t(ht) > kMaxPixels) return false;
     if (compression != 0) {
-        // 32-bit files with the standard channel masks are plain 32-bit pictures.
+        // 32-bit files with the standard channel masks are plain 32-bit
+        // pictures; the masks end a longer header or follow a 40-byte one.
         if (compression != 3 || bpp != 32) return false;
-        size_t maskAt = 14 + 40;
-        if (hdrSize < 52 && (hdrSize != 40 || size < maskAt + 12)) return false;
-        if (U32(d + maskAt) != 0x00FF0000u || U32(d + maskAt + 4) != 0x0000FF00u || U32(d + maskAt + 8) != 0x000000FFu)
-            return false;
+        if (hdrSize < 52 && hdrSize != 40) return false;
+        in.Seek(14 + 40);
+        uint32_t red = in.U32(), green = in.U32(), blue = in.U32();
+        if (!in.Ok() || red != 0x00FF0000u || green != 0x0000FF00u || blue != 0x000000FFu) return false;
     }
 
     Bitmap bm;
@@ -107,7 +113,7 @@ bool ReadBmp(const uint8_t* d, size_t size, Bitmap& out) {
                 bm.pixels[o + x] = uint32_t(r[3 * x + 2]) << 16 | uint32_t(r[3 * x + 1]) << 8 | r[3 * x];
             break;
         case 32:
-            for (int x = 0; x < bm.width; ++x) bm.pixels[o + x] = U32(r + 4 * x);
+            for (int x = 0; x < bm.width; ++x) bm.pixels[o + x] = host::codec::GetLe32(r + 4 * x);
             break;
         }
     }
@@ -126,63 +132,12 @@ bool ReadBmpFile(const std::string& hostPath, Bitmap& out) {
     return ReadBmp(buf.data(), buf.size(), out);
 }
 
-namespace {
-void Put16(std::vector<uint8_t>& v, uint32_t x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); }
-void Put32(std::vector<uint8_t>& v, uint32_t x) { Put16(v, x & 0xFFFF); Put16(v, x >> 16); }
-std::vector<uint8_t> Header(int w, int h, int bpp, uint32_t colors, uint32_t dataSize) {
-    std::vector<uint8_t> v;
-    uint32_t off = 14 + 40 + colors * 4;
-    v.push_back('B');
-    v.push_back('M');
-    Put32(v, off + dataSize);
-    Put32(v, 0);
-    Put32(v, off);
-    Put32(v, 40);
-    Put32(v, static_cast<uint32_t>(w));
-    Put32(v, static_cast<uint32_t>(h));
-    Put16(v, 1);
-    Put16(v, static_cast<uint32_t>(bpp));
-    Put32(v, 0);
-    Put32(v, dataSize);
-    Put32(v, 2835);
-    Put32(v, 2835);
-    Put32(v, colors);
-    Put32(v, 0);
-    return v;
-}
-} // namespace
-
 std::vector<uint8_t> EncodeBmp8(int w, int h, const std::vector<PaletteEntry>& table, const std::vector<uint8_t>& index,
                                 bool topDown) {
-    uint32_t stride = (static_cast<uint32_t>(w) + 3) & ~3u;
-    auto v = Header(w, topDown ? -h : h, 8, static_cast<uint32_t>(table.size()), stride * h);
-    for (const auto& e : table) {
-        v.push_back(e.peBlue);
-        v.push_back(e.peGreen);
-        v.push_back(e.peRed);
-        v.push_back(0);
-    }
-    for (int i = 0; i < h; ++i) {
-        int y = topDown ? i : h - 1 - i;
-        for (int x = 0; x < w; ++x) v.push_back(index[size_t(y) * w + x]);
-        for (uint32_t p = w; p < stride; ++p) v.push_back(0);
-    }
-    return v;
-}
-
-std::vector<uint8_t> EncodeBmp24(int w, int h, const std::vector<uint32_t>& xrgb) {
-    uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
-    auto v = Header(w, h, 24, 0, stride * h);
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            uint32_t c = xrgb[size_t(y) * w + x];
-            v.push_back(uint8_t(c));
-            v.push_back(uint8_t(c >> 8));
-            v.push_back(uint8_t(c >> 16));
-        }
-        for (uint32_t p = w * 3; p < stride; ++p) v.push_back(0);
-    }
-    return v;
+    std::vector<uint32_t> xrgb;
+    xrgb.reserve(table.size());
+    for (const PaletteEntry& e : table) xrgb.push_back(uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
+    return host::codec::EncodeBmp8(w, h, xrgb, index.data(), topDown);
 }
 
 } // namespace host::video

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/codec/bmp.h"
 #include "host/video/format.h"
 
 namespace host::video {
@@ -29,9 +30,10 @@ bool ReadBmp(const uint8_t* data, size_t size, Bitmap& out);
 // hostPath is a path on this disk (UTF-8); only regular files are read.
 bool ReadBmpFile(const std::string& hostPath, Bitmap& out);
 
-// Writes a BMP (8 bits with a table, or 24 bits); used by tests and tools.
+// Writes a BMP through the codec's writer (8 bits with a table, or 24
+// bits); used by tests and tools.
 std::vector<uint8_t> EncodeBmp8(int width, int height, const std::vector<PaletteEntry>& table,
                                 const std::vector<uint8_t>& index, bool topDown = false);
-std::vector<uint8_t> EncodeBmp24(int width, int height, const std::vector<uint32_t>& xrgb);
+using host::codec::EncodeBmp24;
 
 } // namespace host::video

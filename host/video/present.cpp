@@ -1,11 +1,7 @@
 #include "host/video/present.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "host/core/host.h"
 #include "host/video/d3d.h"
@@ -82,58 +78,6 @@ void WaitVerticalBlank() {
     uint64_t tick = now * 60 / 1000 + 1;
     uint64_t due = (tick * 1000 + 59) / 60;
     while (host::Get().NowMs() < due) host::Get().SleepMs(static_cast<uint32_t>(std::max<uint64_t>(1, due - host::Get().NowMs())));
-}
-
-namespace {
-void Be32(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(uint8_t(x >> 24));
-    v.push_back(uint8_t(x >> 16));
-    v.push_back(uint8_t(x >> 8));
-    v.push_back(uint8_t(x));
-}
-void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
-    Be32(png, static_cast<uint32_t>(data.size()));
-    size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    uLong crc = crc32(0L, png.data() + start, static_cast<uInt>(png.size() - start));
-    Be32(png, static_cast<uint32_t>(crc));
-}
-} // namespace
-
-std::vector<uint8_t> EncodePng(const uint32_t* xrgb, int w, int h) {
-    std::vector<uint8_t> raw;
-    raw.reserve(static_cast<size_t>(w * 3 + 1) * h);
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            uint32_t c = xrgb[size_t(y) * w + x];
-            raw.push_back(uint8_t(c >> 16));
-            raw.push_back(uint8_t(c >> 8));
-            raw.push_back(uint8_t(c));
-        }
-    }
-    uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<uint8_t> z(zlen);
-    if (compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return {};
-    z.resize(zlen);
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<uint8_t> ihdr;
-    Be32(ihdr, static_cast<uint32_t>(w));
-    Be32(ihdr, static_cast<uint32_t>(h));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    Chunk(png, "IHDR", ihdr);
-    Chunk(png, "IDAT", z);
-    Chunk(png, "IEND", {});
-    return png;
-}
-
-bool WritePng(const std::string& hostPath, const uint32_t* xrgb, int w, int h) {
-    auto png = EncodePng(xrgb, w, h);
-    if (png.empty()) return false;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(hostPath.c_str(), "wb"), &std::fclose);
-    if (!f) return false;
-    return std::fwrite(png.data(), 1, png.size(), f.get()) == png.size();
 }
 
 } // namespace host::video

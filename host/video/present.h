@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/codec/png.h"
 #include "host/video/surface.h"
 
 namespace host::video {
@@ -20,8 +21,8 @@ void PresentToHost(const PixelBuffer& src, const Palette* pal);
 // the next tick begins.
 void WaitVerticalBlank();
 
-// A small PNG encoder (8-bit RGB, zlib) for captures and tests.
-bool WritePng(const std::string& hostPath, const uint32_t* xrgb, int width, int height);
-std::vector<uint8_t> EncodePng(const uint32_t* xrgb, int width, int height);
+// Pictures as PNG files: the codec's writer.
+using host::codec::EncodePng;
+using host::codec::WritePng;
 
 } // namespace host::video

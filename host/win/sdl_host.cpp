@@ -10,34 +10,30 @@
 #include <thread>
 #include <vector>
 
+#include "host/core/input_messages.h"
 #include "host/win/display_watch.h"
 #include "host/win/vk.h"
 
 namespace host::win {
 namespace {
 
-SDL_Window* g_window = nullptr; // for the message box's owner
-
 int64_t PackXY(int x, int y) {
     return static_cast<int64_t>(static_cast<uint16_t>(x) | (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16));
 }
 
-// Side-less code for key messages, as the window system sends them.
-int MessageVk(int vk) {
-    switch (vk) {
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-        return VK_SHIFT;
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-        return VK_CONTROL;
-    case VK_LMENU:
-    case VK_RMENU:
-        return VK_MENU;
-    default:
-        return vk;
-    }
+uint32_t ModsFromSdl(Uint16 mod) {
+    return ((mod & KMOD_SHIFT) ? kModShift : 0) | ((mod & KMOD_CTRL) ? kModCtrl : 0) | ((mod & KMOD_ALT) ? kModAlt : 0);
 }
+
+uint32_t ButtonsFromSdl(Uint32 state) {
+    return ((state & SDL_BUTTON_LMASK) ? kButtonLeft : 0) | ((state & SDL_BUTTON_RMASK) ? kButtonRight : 0) |
+           ((state & SDL_BUTTON_MMASK) ? kButtonMiddle : 0);
+}
+
+// SDL's own message box with the buttons of a MessageBox type (UTF-8 texts),
+// owned by the window when there is one. Returns IDOK, IDYES, ...; the first
+// button's answer when no box can be shown.
+int ShowSdlMessageBox(SDL_Window* owner, const std::string& textUtf8, const std::string& captionUtf8, uint32_t type);
 
 class SdlHost : public Host {
 public:
@@ -59,6 +55,11 @@ public:
     }
 
     Backend Kind() const override { return Backend::Real; }
+    bool RealTime() const override { return true; }
+    bool HasAudioDevice() const override { return true; }
+    int ShowSystemMessageBox(const std::string& textUtf8, const std::string& captionUtf8, uint32_t type) override {
+        return ShowSdlMessageBox(window_, textUtf8, captionUtf8, type);
+    }
 
     uint64_t NowMs() override {
         using namespace std::chrono;
@@ -101,7 +102,6 @@ public:
             window_ = nullptr;
             return false;
         }
-        g_window = window_;
         fullscreen_ = fullscreen;
         ApplyIcon();
         Redraw();
@@ -114,7 +114,6 @@ public:
         if (window_) SDL_DestroyWindow(window_);
         texture_ = nullptr;
         renderer_ = nullptr;
-        if (g_window == window_) g_window = nullptr;
         window_ = nullptr;
     }
 
@@ -244,19 +243,13 @@ public:
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                int vk = MessageVk(VkFromScancode(e.key.keysym.scancode));
-                if (!vk) break;
-                bool down = e.type == SDL_KEYDOWN;
-                bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
-                uint32_t msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-                Message m;
-                m.msg = msg;
-                m.wParam = static_cast<uint64_t>(vk);
-                m.lParam = 1 | (e.key.repeat ? (int64_t{1} << 30) : 0);
-                const Uint16 mod = e.key.keysym.mod;
-                m.mods = ((mod & KMOD_SHIFT) ? kModShift : 0) | ((mod & KMOD_CTRL) ? kModCtrl : 0) |
-                         ((mod & KMOD_ALT) ? kModAlt : 0);
-                host::PostMessage(std::move(m));
+                KeyChange k;
+                k.vk = VkFromScancode(e.key.keysym.scancode);
+                if (!k.vk) break;
+                k.down = e.type == SDL_KEYDOWN;
+                k.repeat = e.key.repeat != 0;
+                k.mods = ModsFromSdl(e.key.keysym.mod);
+                host::PostMessage(KeyMessage(k));
                 break;
             }
             case SDL_TEXTINPUT: {
@@ -275,25 +268,33 @@ public:
                 break;
             }
             case SDL_MOUSEMOTION: {
-                MousePos p = Map(e.motion.x, e.motion.y);
-                host::PostMessage(WM_MOUSEMOVE, ButtonFlags(e.motion.state), PackXY(p.x, p.y));
+                // The buttons as SDL has them, in case a release happened
+                // where no event reached us.
+                pointerButtons_ = ButtonsFromSdl(e.motion.state);
+                PointerChange c;
+                c.kind = PointerChange::Kind::Move;
+                c.pos = Map(e.motion.x, e.motion.y);
+                PostPointer(c);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                uint32_t msg = 0;
-                if (e.button.button == SDL_BUTTON_LEFT) msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-                else if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-                else if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-                if (!msg) break;
-                MousePos p = Map(e.button.x, e.button.y);
-                host::PostMessage(msg, ButtonFlags(SDL_GetMouseState(nullptr, nullptr)), PackXY(p.x, p.y));
+                PointerChange c;
+                c.kind = e.type == SDL_MOUSEBUTTONDOWN ? PointerChange::Kind::Down : PointerChange::Kind::Up;
+                if (e.button.button == SDL_BUTTON_LEFT) c.button = MouseButton::Left;
+                else if (e.button.button == SDL_BUTTON_RIGHT) c.button = MouseButton::Right;
+                else if (e.button.button == SDL_BUTTON_MIDDLE) c.button = MouseButton::Middle;
+                else break;
+                c.pos = Map(e.button.x, e.button.y);
+                PostPointer(c);
                 break;
             }
             case SDL_MOUSEWHEEL: {
-                int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-                if (steps) host::PostMessage(WM_MOUSEWHEEL, static_cast<uint64_t>(static_cast<int64_t>(steps)), 0);
+                PointerChange c;
+                c.kind = PointerChange::Kind::Wheel;
+                c.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                c.pos = Map(e.wheel.mouseX, e.wheel.mouseY);
+                PostPointer(c);
                 break;
             }
             case SDL_JOYDEVICEREMOVED:
@@ -361,9 +362,9 @@ public:
     uint64_t FrameNumber() const override { return frame_; }
 
 private:
-    static uint64_t ButtonFlags(Uint32 state) {
-        return (state & SDL_BUTTON_LMASK ? 0x1 : 0) | (state & SDL_BUTTON_RMASK ? 0x2 : 0) |
-               (state & SDL_BUTTON_MMASK ? 0x10 : 0);
+    void PostPointer(const PointerChange& c) {
+        Message m;
+        if (PointerMessage(c, pointerButtons_, m)) host::PostMessage(std::move(m));
     }
 
     MousePos Map(int x, int y) const {
@@ -475,6 +476,8 @@ private:
     bool held_[256] = {};
     Uint32 mouseButtons_ = 0;
     MousePos mouse_;
+    // The buttons as the pointer's events left them, for the messages.
+    uint32_t pointerButtons_ = 0;
     std::map<unsigned, SDL_Joystick*> joys_;
     std::vector<uint32_t> icon_;
     int iconW_ = 0, iconH_ = 0;
@@ -505,7 +508,9 @@ MousePos PictureToWindow(int x, int y, int winW, int winH, int picW, int picH) {
 
 std::unique_ptr<Host> CreateSdlHost() { return std::make_unique<SdlHost>(); }
 
-int ShowSdlMessageBox(const std::string& textUtf8, const std::string& captionUtf8, uint32_t type) {
+namespace {
+
+int ShowSdlMessageBox(SDL_Window* owner, const std::string& textUtf8, const std::string& captionUtf8, uint32_t type) {
     SDL_MessageBoxButtonData buttons[3];
     int n = 0;
     auto add = [&](int id, const char* label) {
@@ -546,7 +551,7 @@ int ShowSdlMessageBox(const std::string& textUtf8, const std::string& captionUtf
 
     SDL_MessageBoxData data{};
     data.flags = flags;
-    data.window = g_window;
+    data.window = owner;
     data.title = captionUtf8.c_str();
     data.message = textUtf8.c_str();
     data.numbuttons = n;
@@ -558,5 +563,7 @@ int ShowSdlMessageBox(const std::string& textUtf8, const std::string& captionUtf
     }
     return hit < 0 ? buttons[esc].buttonid : hit; // closed: as Escape
 }
+
+} // namespace
 
 } // namespace host::win

@@ -1,6 +1,6 @@
 // The real host over SDL2: one window showing the 640 x 480 picture scaled
 // with its aspect kept (nearest neighbour), SDL's keyboard, mouse and
-// joysticks, the real clock.
+// joysticks, the real clock, SDL's own message box.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,6 @@
 namespace host::win {
 
 std::unique_ptr<Host> CreateSdlHost();
-
-// SDL's own message box with the buttons of a MessageBox type (UTF-8 texts).
-// Returns IDOK, IDYES, ...; the first button's answer when no box can be shown.
-int ShowSdlMessageBox(const std::string& textUtf8, const std::string& captionUtf8, uint32_t type);
 
 // Maps a point of a window of winW x winH onto the picture of picW x picH
 // shown letterboxed in it (exposed for tests).

@@ -1,9 +1,5 @@
-// Virtual-key codes from SDL scancodes (physical keys, US positions), and
-// key names for input scripts.
+// Virtual-key codes from SDL scancodes (physical keys, US positions).
 #pragma once
-
-#include <string>
-#include <string_view>
 
 namespace host::win {
 
@@ -15,11 +11,5 @@ void VkSnapshotFromScancodes(const unsigned char* state, int numKeys, bool* held
 // Sets the side-less modifier entries from the sided ones (and keeps a
 // side-less key that was set directly).
 void DeriveGenericModifiers(bool* held);
-
-// "LEFT", "RETURN", "Z", "F1", "VK_ESCAPE", "0x25", "37" ... (any case).
-// -1 when the name is unknown or the number is outside 1..255.
-int VkFromName(std::string_view name);
-// The script name of a code ("LEFT", "Z", "0x5F" for unnamed ones).
-std::string VkName(int vk);
 
 } // namespace host::win

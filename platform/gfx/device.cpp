@@ -53,7 +53,6 @@ void GfxShowCursorFully() {
     while (g_nCursorCount < 0) GfxShowCursor(true);
     if (host::Installed()) host::Get().ShowMouseCursor(true);
 }
-int GfxCursorCount() { return g_nCursorCount; }
 
 bool DDInit(int bD3D, HWND hWnd, int nWidth, int nHeight, int nBpp, int bVSync, int bWindowed, int nBackBuffers, int nRefresh,
             int bUseRefresh, SD* lpSurfaceTable, BitmapListEntry* lpBitmapList, int nCount, int) {
@@ -195,25 +194,25 @@ int DDInitFullScreen(HWND hWnd, int nWidth, int nHeight, int nBpp, int nBackBuff
     if (g_bDDUseRefresh) {
         if (g_lpDD->SetDisplayMode(nWidth, nHeight, nBpp) != kOk && g_lpDD->SetDisplayMode(nWidth, nHeight, nBpp) != kOk) {
             ReportLogF("SetDisplayMode Err");
-            return 3;
+            return DDINIT_SETDISPLAYMODE_ERR;
         }
     } else if (g_lpDD->SetDisplayMode(nWidth, nHeight, nBpp) != kOk) {
         ReportLogF("SetDisplayMode Err");
-        return 3;
+        return DDINIT_SETDISPLAYMODE_ERR;
     }
     (void)nBackBuffers;  // one or two back buffers behave alike on this device
     g_sdPrimary.CreateHolder();
     if (g_lpDD->CreatePrimary(true, &g_sdPrimary.lpDDS->lpDDSurface) != kOk) {
         ReportLogF("Primary CreateSurface Err");
-        return 4;
+        return DDINIT_CREATESURFACE_ERR;
     }
     g_sdBackBuffer.CreateHolder();
     g_sdBackBuffer.lpDDS->lpDDSurface = g_sdPrimary.lpDDS->lpDDSurface->attached;
     if (!g_sdBackBuffer.lpDDS->lpDDSurface) {
         ReportLogF("GetAttachedSurface Err");
-        return 5;
+        return DDINIT_GETATTACHEDSURFACE_ERR;
     }
-    if (!DDCreateSurface(&g_sdDDWork, nWidth, nHeight, 0, 1, 0, 0, 0)) return 4;
+    if (!DDCreateSurface(&g_sdDDWork, nWidth, nHeight, 0, 1, 0, 0, 0)) return DDINIT_CREATESURFACE_ERR;
 
     g_lpDDPalette = g_lpDD->CreatePalette();
     for (int i = 0; i < 256; ++i) g_lpDDPalette->entries[i] = PALETTEENTRY{uint8_t(i), uint8_t(i), 0, PC_RESERVED};
@@ -221,14 +220,14 @@ int DDInitFullScreen(HWND hWnd, int nWidth, int nHeight, int nBpp, int nBackBuff
     if (nBpp <= 8) {
         if (g_sdPrimary.lpDDS->lpDDSurface->SetPalette(g_lpDDPalette) != kOk) {
             ReportLogF("SetPalette Err");
-            return 7;
+            return DDINIT_SETPALETTE_ERR;
         }
     } else {
         DDGetRGBShift(&g_SurfaceFormat);
     }
     (void)hWnd;
     GfxHideCursorFully();
-    return 0;
+    return DDINIT_OK;
 }
 
 int DDInitWindow(HWND hWnd) {
@@ -250,10 +249,10 @@ int DDInitWindow(HWND hWnd) {
     g_sdPrimary.CreateHolder();
     if (g_lpDD->CreatePrimary(false, &g_sdPrimary.lpDDS->lpDDSurface) != kOk) {
         ReportLogF("Primary CreateSurface Err");
-        return 4;
+        return DDINIT_CREATESURFACE_ERR;
     }
-    if (!DDCreateSurface(&g_sdBackBuffer, w, h, 0, 0, 0, 0, 0)) return 4;
-    if (!DDCreateSurface(&g_sdDDWork, w, h, 0, 1, 0, 0, 0)) return 4;
+    if (!DDCreateSurface(&g_sdBackBuffer, w, h, 0, 0, 0, 0, 0)) return DDINIT_CREATESURFACE_ERR;
+    if (!DDCreateSurface(&g_sdDDWork, w, h, 0, 1, 0, 0, 0)) return DDINIT_CREATESURFACE_ERR;
 
     g_lpDDPalette = g_lpDD->CreatePalette();
     for (int i = 0; i < 256; ++i) {
@@ -263,7 +262,7 @@ int DDInitWindow(HWND hWnd) {
     if (g_nDDBpp <= 8) {
         if (g_sdPrimary.lpDDS->lpDDSurface->SetPalette(g_lpDDPalette) != kOk) {
             ReportLogF("SetPalette Err");
-            return 7;
+            return DDINIT_SETPALETTE_ERR;
         }
     } else {
         DDGetRGBShift(&g_SurfaceFormat);
@@ -271,22 +270,22 @@ int DDInitWindow(HWND hWnd) {
     g_lpDDClipper = new DDClipper;
     g_lpDDClipper->hWnd = hWnd;
     GfxShowCursorFully();
-    return 0;
+    return DDINIT_OK;
 }
 
 bool DDCheckInitError(int nCode) {
     const char* name = nullptr;
     switch (nCode) {
-    case 1: name = "CREATEEX_ERR"; break;
-    case 2: name = "SETCOOPLEVEL_ERR"; break;
-    case 3: name = "SETDISPLAYMODE_ERR"; break;
-    case 4: name = "CREATESURFACE_ERR"; break;
-    case 5: name = "GETATTACHEDSURFACE_ERR"; break;
-    case 6: name = "CREATEPALETTE_ERR"; break;
-    case 7: name = "SETPALETTE_ERR"; break;
-    case 10: name = "CLIPPER_ERR"; break;
-    case 11: name = "SETHWND_ERR"; break;
-    case 12: name = "SETCLIPPER_ERR"; break;
+    case DDINIT_CREATEEX_ERR: name = "CREATEEX_ERR"; break;
+    case DDINIT_SETCOOPLEVEL_ERR: name = "SETCOOPLEVEL_ERR"; break;
+    case DDINIT_SETDISPLAYMODE_ERR: name = "SETDISPLAYMODE_ERR"; break;
+    case DDINIT_CREATESURFACE_ERR: name = "CREATESURFACE_ERR"; break;
+    case DDINIT_GETATTACHEDSURFACE_ERR: name = "GETATTACHEDSURFACE_ERR"; break;
+    case DDINIT_CREATEPALETTE_ERR: name = "CREATEPALETTE_ERR"; break;
+    case DDINIT_SETPALETTE_ERR: name = "SETPALETTE_ERR"; break;
+    case DDINIT_CLIPPER_ERR: name = "CLIPPER_ERR"; break;
+    case DDINIT_SETHWND_ERR: name = "SETHWND_ERR"; break;
+    case DDINIT_SETCLIPPER_ERR: name = "SETCLIPPER_ERR"; break;
     default: return true;
     }
     DebugLogF("%s", name);

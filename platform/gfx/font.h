@@ -64,7 +64,6 @@ public:
 
     void DrawString(SD* dst, void* hdc, int x0, int y0, SD* target, int tx, int ty, const char* text, int s);
     void DrawChar(SD* dst, void* hdc, int x, int y, const char* ch, int nBytes);
-    void DrawCharArgs(SD* dst, void* hdc, int x, int y, const char* ch, int nBytes) { DrawChar(dst, hdc, x, y, ch, nBytes); }
     void DrawSpecial(SD* dst, int x, int y, const char* text);
     void MakeHalfCache(int bRebuild);
     void MakeFullAddCache(int bRebuild);

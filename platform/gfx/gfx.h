@@ -210,6 +210,22 @@ void DDResolveAlias(SD** lplpSD);
 uint32_t PalNumToRGB(uint32_t dwPalNum);
 
 // ---- devices ---------------------------------------------------------------------
+// Results of the DirectDraw set-up steps (DDInitFullScreen, DDInitWindow);
+// DDCheckInitError writes the failing step's name to the debug log.
+enum DDInitResult : int {
+    DDINIT_OK = 0,
+    DDINIT_CREATEEX_ERR = 1,
+    DDINIT_SETCOOPLEVEL_ERR = 2,
+    DDINIT_SETDISPLAYMODE_ERR = 3,
+    DDINIT_CREATESURFACE_ERR = 4,
+    DDINIT_GETATTACHEDSURFACE_ERR = 5,
+    DDINIT_CREATEPALETTE_ERR = 6,
+    DDINIT_SETPALETTE_ERR = 7,
+    DDINIT_CLIPPER_ERR = 10,
+    DDINIT_SETHWND_ERR = 11,
+    DDINIT_SETCLIPPER_ERR = 12,
+};
+
 bool DDInit(int bD3D, HWND hWnd, int nWidth, int nHeight, int nBpp, int bVSync, int bWindowed, int nBackBuffers, int nRefresh,
             int bUseRefresh, SD* lpSurfaceTable, BitmapListEntry* lpBitmapList, int nCount, int nReserved);
 bool D3DInit();
@@ -263,6 +279,17 @@ public:
     int m_nBpp = 0;
     int m_nBytesPerPixel = 0;
     host::video::PixelBuffer* m_lpBuffer = nullptr;  // the locked pixels
+};
+
+// Results of DDCreateSurfaceFromFile; DDCheckSurfaceError writes the names of
+// the last three to the debug log. A negative result is the Direct3D
+// device's code of a failed texture creation.
+enum SurfaceFileResult : int {
+    SURFFILE_OK = 0,
+    SURFFILE_MIRROR_ERR = 1,         // Direct3D: making the mirrored cells failed
+    SURFFILE_CREATESURFACE_ERR = 4,  // making the surface or its vertex buffer failed
+    SURFFILE_LOADIMAGE_ERR = 8,      // reading or copying the picture failed
+    SURFFILE_SETCOLORKEY_ERR = 9,    // known to the check; no step gives it
 };
 
 bool DDCreateSurface(SD* lpSD, int nWidth, int nHeight, int colorKey, int sysMem, int memType, int shared, int bRestore);

@@ -10,7 +10,6 @@
 void GfxShowCursor(bool show);
 void GfxHideCursorFully();
 void GfxShowCursorFully();
-int GfxCursorCount();
 
 // The resting render target made current again.
 void GfxRestoreRenderTarget();

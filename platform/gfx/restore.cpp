@@ -58,7 +58,7 @@ int DDRestoreSurface() {
             char file[260];
             std::memcpy(file, sd->szFileName, sizeof file);
             if (DDCreateSurfaceFromFile(sd, file, dt->bColorKey, g_nDDBpp, sd->nMemory, dt->nMemoryType, sd->lpBase != nullptr, 0,
-                                        sd->nRevWidth, sd->nRevHeight, 1) != 0)
+                                        sd->nRevWidth, sd->nRevHeight, 1) != SURFFILE_OK)
                 DebugLogF("Err");
         } else {
             if (!DDCreateSurface(sd, sd->nWidth, sd->nHeight, dt->bColorKey, sd->nMemory, dt->nMemoryType, sd->lpBase != nullptr, 1))

@@ -56,25 +56,33 @@ void FillDesc(DT* dt) {
     dt->desc.Usage = t->renderTarget ? 1 : (t->pool == Pool::SystemMem ? 2 : 0);
 }
 
+// A new Direct3D surface (not a restore): its type and file texts, memory
+// type and key switch, no device objects yet, and unless shared its
+// texture number and vertex buffer. False when the vertex buffer failed
+// (vbError is its Report.txt line).
+bool StartSurface3D(SD* sd, const char* type, const char* file, int colorKey, int memType, int shared, const char* vbError) {
+    DT* dt = sd->lpDT;
+    SetText(sd->szSurfaceType, type);
+    SetText(sd->szFileName, file);
+    dt->nMemoryType = memType;
+    dt->lpSurface = nullptr;
+    dt->lpSystemSurface = nullptr;
+    dt->lpTexture = nullptr;
+    dt->bColorKey = colorKey == 1;
+    if (!shared) {
+        dt->nTexNo = lpDTCon->nTexCounter++;
+        if (!dt->lpVB && lpDevice->CreateVertexBuffer(&dt->lpVB) != kOk) {
+            ReportLogF("%s", vbError);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CreateBlank3D(SD* sd, int w, int h, int colorKey, int sysMem, int memType, int shared, int bRestore) {
     sd->CreateHolder();
     DT* dt = sd->lpDT;
-    if (!bRestore) {
-        SetText(sd->szSurfaceType, "OffScreen");
-        SetText(sd->szFileName, "E");
-        dt->nMemoryType = memType;
-        dt->lpSurface = nullptr;
-        dt->lpSystemSurface = nullptr;
-        dt->lpTexture = nullptr;
-        dt->bColorKey = colorKey == 1;
-        if (!shared) {
-            dt->nTexNo = lpDTCon->nTexCounter++;
-            if (!dt->lpVB && lpDevice->CreateVertexBuffer(&dt->lpVB) != kOk) {
-                ReportLogF("CreateVertexBuffer Err");
-                return false;
-            }
-        }
-    }
+    if (!bRestore && !StartSurface3D(sd, "OffScreen", "E", colorKey, memType, shared, "CreateVertexBuffer Err")) return false;
     if (shared) {
         sd->nWidth = sd->nTexWidth = w;
         sd->nHeight = sd->nTexHeight = h;
@@ -166,118 +174,130 @@ bool DDCreateSurface(SD* sd, int w, int h, int colorKey, int sysMem, int memType
     return CreateBlankDD(sd, w, h, colorKey, sysMem);
 }
 
-int DDCreateSurfaceFromFile(SD* sd, const char* file, int colorKey, int bpp, int sysMem, int memType, int shared, int palMap,
-                            int revW, int revH, int bRestore) {
-    if (!sd) return 4;
+namespace {
+
+// Direct3D: the picture's texture at tw x th with the transparent colour
+// as key, in video memory or, when that is full, in system memory (kept
+// over a restore). kOk or the device's code.
+Result CreatePictureTexture(DT* dt, const Bitmap& bm, int tw, int th, const char* file, int bRestore) {
+    const RGBTriple& k = g_nDDBpp == 16 ? lpDTCon->rgbTransmit16 : lpDTCon->rgbTransmit;
+    uint32_t key = 0xFF000000u | uint32_t(k.rgbtRed) << 16 | uint32_t(k.rgbtGreen) << 8 | k.rgbtBlue;
+    if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) {
+        DebugLogF("%s", SJ("DDCreateSurfaceFromFile Err DTMEMORYTYPE_VIDEO_NORTの指定は未対応です。DTMEMORYTYPE_VIDEO_RTでテクスチャを作成します。"));
+        dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
+    }
+    if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
+        dt->bRenderTarget = 0;
+        Result r = lpDevice->CreateTextureFromBitmap(bm, tw, th, Pool::Managed, lpDTCon->fmtTexture, key, &dt->lpTexture);
+        if (r == kErrOutOfVideoMemory) {
+            ReportLogF("%s(%s)", SJ("VRAM不足のためシステムメモリにテクスチャを作成します。"), file);
+            dt->nMemoryType = DTMEMORYTYPE_SYSTEM;
+        } else if (r != kOk) {
+            ReportLogF("%s(%s)", SJ("テクスチャの作成に失敗。"), file);
+            return r;
+        }
+    }
+    if (dt->nMemoryType == DTMEMORYTYPE_SYSTEM && !(bRestore && dt->lpTexture)) {
+        Result r = lpDevice->CreateTextureFromBitmap(bm, tw, th, Pool::SystemMem, lpDTCon->fmtTexture, key, &dt->lpTexture);
+        if (r != kOk) {
+            ReportLogF("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(r), file);
+            FatalTextureError();
+            return r;
+        }
+    }
+    return kOk;
+}
+
+// Direct3D: the mirrored cells drawn from a second, unmirrored copy of the picture.
+int MirrorPicture3D(SD* sd, const char* file, int colorKey, int bpp, int sysMem, int memType, int palMap, int revW, int revH) {
+    SD tmp;
+    int rc = DDCreateSurfaceFromFile(&tmp, file, colorKey, bpp, sysMem, memType, 0, palMap, 0, 0, 0);
+    int result = SURFFILE_OK;
+    if (rc != SURFFILE_OK || !CreateMirror(sd, &tmp, revW, revH)) {
+        ReportLogF("CreateMirror Err");
+        result = SURFFILE_MIRROR_ERR;
+    }
+    DDReleaseSurface(&tmp);
+    return result;
+}
+
+int CreatePicture3D(SD* sd, const char* file, int colorKey, int bpp, int sysMem, int memType, int shared, int palMap,
+                    int revW, int revH, int bRestore) {
+    sd->CreateHolder();
+    DT* dt = sd->lpDT;
+    if (!bRestore &&
+        !StartSurface3D(sd, "OffScreenFromFile", file, colorKey, memType, shared, "CreateVertexBuffer Err 0"))
+        return SURFFILE_CREATESURFACE_ERR;
     Bitmap bm;
-    if (lpDTCon) {
-        if (!lpDevice) return 4;
-        sd->CreateHolder();
-        DT* dt = sd->lpDT;
-        if (!bRestore) {
-            SetText(sd->szSurfaceType, "OffScreenFromFile");
-            SetText(sd->szFileName, file);
-            dt->nMemoryType = memType;
-            dt->lpSurface = nullptr;
-            dt->lpSystemSurface = nullptr;
-            dt->lpTexture = nullptr;
-            dt->bColorKey = colorKey == 1;
-            if (!shared) {
-                dt->nTexNo = lpDTCon->nTexCounter++;
-                if (!dt->lpVB && lpDevice->CreateVertexBuffer(&dt->lpVB) != kOk) {
-                    ReportLogF("CreateVertexBuffer Err %x", 0u);
-                    return 4;
-                }
-            }
-        }
-        if (!GfxReadPicture(file, bm)) {
-            if (file && *file) ReportLogF("LoadImage Err %s", file);
-            return 8;
-        }
-        if (!shared) {
-            int tw = bm.width, th = bm.height;
-            D3DAdjustTextureSize(&tw, &th);
-            if (!D3DCheckTextureSize(tw, th)) ReportLogF("%s(%s)", SJ("上記の理由でテクスチャの描画が失敗する可能性があります。"), file);
-            const RGBTriple& k = g_nDDBpp == 16 ? lpDTCon->rgbTransmit16 : lpDTCon->rgbTransmit;
-            uint32_t key = 0xFF000000u | uint32_t(k.rgbtRed) << 16 | uint32_t(k.rgbtGreen) << 8 | k.rgbtBlue;
-            if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) {
-                DebugLogF("%s", SJ("DDCreateSurfaceFromFile Err DTMEMORYTYPE_VIDEO_NORTの指定は未対応です。DTMEMORYTYPE_VIDEO_RTでテクスチャを作成します。"));
-                dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
-            }
-            if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
-                dt->bRenderTarget = 0;
-                Result r = lpDevice->CreateTextureFromBitmap(bm, tw, th, Pool::Managed, lpDTCon->fmtTexture, key, &dt->lpTexture);
-                if (r == kErrOutOfVideoMemory) {
-                    ReportLogF("%s(%s)", SJ("VRAM不足のためシステムメモリにテクスチャを作成します。"), file);
-                    dt->nMemoryType = DTMEMORYTYPE_SYSTEM;
-                } else if (r != kOk) {
-                    ReportLogF("%s(%s)", SJ("テクスチャの作成に失敗。"), file);
-                    return r;
-                }
-            }
-            if (dt->nMemoryType == DTMEMORYTYPE_SYSTEM && !(bRestore && dt->lpTexture)) {
-                Result r =
-                    lpDevice->CreateTextureFromBitmap(bm, tw, th, Pool::SystemMem, lpDTCon->fmtTexture, key, &dt->lpTexture);
-                if (r != kOk) {
-                    ReportLogF("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(r), file);
-                    FatalTextureError();
-                    return r;
-                }
-            }
-            dt->lpSurface = &dt->lpTexture->level0;
-            FillDesc(dt);
-            sd->nWidth = bm.width;
-            sd->nHeight = bm.height;
-            sd->nTexWidth = dt->desc.Width;
-            sd->nTexHeight = dt->desc.Height;
-            int result = 0;
-            if (revW || revH) {
-                SD tmp;
-                int rc = DDCreateSurfaceFromFile(&tmp, file, colorKey, bpp, sysMem, memType, 0, palMap, 0, 0, 0);
-                if (rc != 0 || !CreateMirror(sd, &tmp, revW, revH)) {
-                    ReportLogF("CreateMirror Err");
-                    result = 1;
-                }
-                DDReleaseSurface(&tmp);
-            }
-            if (!bRestore) g_TextureList.push_back(sd);
-            sd->nRevWidth = revW;
-            sd->nRevHeight = revH;
-            sd->nMemory = sysMem;
-            if (palMap && bpp != 8) DDMakePalNumMap(sd);
-            if (result) return result;
-            return 0;
-        }
+    if (!GfxReadPicture(file, bm)) {
+        if (file && *file) ReportLogF("LoadImage Err %s", file);
+        return SURFFILE_LOADIMAGE_ERR;
+    }
+    if (shared) {
+        // No texture: the surface draws from its base.
         sd->nWidth = sd->nTexWidth = bm.width;
         sd->nHeight = sd->nTexHeight = bm.height;
         sd->nRevWidth = revW;
         sd->nRevHeight = revH;
         sd->nMemory = sysMem;
-        return 0;
+        return SURFFILE_OK;
     }
+    int tw = bm.width, th = bm.height;
+    D3DAdjustTextureSize(&tw, &th);
+    if (!D3DCheckTextureSize(tw, th)) ReportLogF("%s(%s)", SJ("上記の理由でテクスチャの描画が失敗する可能性があります。"), file);
+    if (Result r = CreatePictureTexture(dt, bm, tw, th, file, bRestore); r != kOk) return r;
+    dt->lpSurface = &dt->lpTexture->level0;
+    FillDesc(dt);
+    sd->nWidth = bm.width;
+    sd->nHeight = bm.height;
+    sd->nTexWidth = dt->desc.Width;
+    sd->nTexHeight = dt->desc.Height;
+    int result = SURFFILE_OK;
+    if (revW || revH) result = MirrorPicture3D(sd, file, colorKey, bpp, sysMem, memType, palMap, revW, revH);
+    if (!bRestore) g_TextureList.push_back(sd);
+    sd->nRevWidth = revW;
+    sd->nRevHeight = revH;
+    sd->nMemory = sysMem;
+    if (palMap && bpp != 8) DDMakePalNumMap(sd);
+    return result;
+}
 
-    if (!g_lpDD) return 4;
+int CreatePictureDD(SD* sd, const char* file, int colorKey, int bpp, int sysMem, int palMap, int revW, int revH) {
+    Bitmap bm;
     if (!GfxReadPicture(file, bm)) {
         DebugLogF("%s", file ? file : "");
-        return 8;
+        return SURFFILE_LOADIMAGE_ERR;
     }
-    if (!DDCreateSurface(sd, bm.width, bm.height, colorKey, sysMem, 0, 0, 0)) return 4;
-    if (!CopyBitmap(sd, file, bpp, palMap, revW, revH)) return 8;
+    if (!DDCreateSurface(sd, bm.width, bm.height, colorKey, sysMem, 0, 0, 0)) return SURFFILE_CREATESURFACE_ERR;
+    if (!CopyBitmap(sd, file, bpp, palMap, revW, revH)) return SURFFILE_LOADIMAGE_ERR;
     sd->nRevWidth = revW;
     sd->nRevHeight = revH;
     sd->nWidth = sd->nTexWidth = bm.width;
     sd->nHeight = sd->nTexHeight = bm.height;
     SetText(sd->szFileName, file);
     sd->nMemory = sysMem;
-    return 0;
+    return SURFFILE_OK;
+}
+
+} // namespace
+
+int DDCreateSurfaceFromFile(SD* sd, const char* file, int colorKey, int bpp, int sysMem, int memType, int shared, int palMap,
+                            int revW, int revH, int bRestore) {
+    if (!sd) return SURFFILE_CREATESURFACE_ERR;
+    if (lpDTCon) {
+        if (!lpDevice) return SURFFILE_CREATESURFACE_ERR;
+        return CreatePicture3D(sd, file, colorKey, bpp, sysMem, memType, shared, palMap, revW, revH, bRestore);
+    }
+    if (!g_lpDD) return SURFFILE_CREATESURFACE_ERR;
+    return CreatePictureDD(sd, file, colorKey, bpp, sysMem, palMap, revW, revH);
 }
 
 bool DDCheckSurfaceError(int nCode) {
     const char* name = nullptr;
     switch (nCode) {
-    case 4: name = "CREATESURFACE_ERR"; break;
-    case 8: name = "LOADIMAGE_ERR"; break;
-    case 9: name = "SETCOLORKEY_ERR"; break;
+    case SURFFILE_CREATESURFACE_ERR: name = "CREATESURFACE_ERR"; break;
+    case SURFFILE_LOADIMAGE_ERR: name = "LOADIMAGE_ERR"; break;
+    case SURFFILE_SETCOLORKEY_ERR: name = "SETCOLORKEY_ERR"; break;
     default: return true;
     }
     DebugLogF("%s", name);
@@ -498,7 +518,7 @@ bool DDLoadPaletteFromFile(PALETTEENTRY* pal, const char* file, int) {
             return false;
         }
         SD tmp;
-        if (DDCreateSurfaceFromFile(&tmp, file, 0, g_nDDBpp, 1, 1, 0, 0, 0, 0, 0) == 0) DDSetPalette_UnPal(pal, &tmp);
+        if (DDCreateSurfaceFromFile(&tmp, file, 0, g_nDDBpp, 1, 1, 0, 0, 0, 0, 0) == SURFFILE_OK) DDSetPalette_UnPal(pal, &tmp);
         DDReleaseSurface(&tmp);
     }
     return true;

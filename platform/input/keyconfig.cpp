@@ -1,44 +1,40 @@
 // The key table and its file, "user_data\CustomKey.dat" (read, never written).
-#include <cstring>
+#include <cstdio>
+#include <vector>
 
+#include "host/codec/bytes.h"
 #include "host/fs/path.h"
 #include "platform/input/input.h"
 
 namespace {
 
-void Put32(unsigned char* p, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
-void Put16(unsigned char* p, uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-int32_t Get32(const unsigned char* p) {
-    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using host::codec::ByteReader;
+using host::codec::ByteWriter;
 
-void Encode(const KeyConfig& t, unsigned char* b) {
-    for (int i = 0; i < 8; ++i) {
-        Put32(b + i * 8, t.key[i].nDevice);
-        Put16(b + i * 8 + 4, t.key[i].wCode);
-        Put16(b + i * 8 + 6, t.key[i].wReserved);
+// The table's file image: eight assignments of 8 bytes, then three counts.
+std::vector<uint8_t> Encode(const KeyConfig& t) {
+    ByteWriter w;
+    for (const KeyAssign& k : t.key) {
+        w.I32(k.nDevice);
+        w.U16(k.wCode);
+        w.U16(k.wReserved);
     }
-    Put32(b + 64, t.nKeys);
-    Put32(b + 68, t.nJoysticks);
-    Put32(b + 72, t.bUseKeyConfig);
+    w.I32(t.nKeys);
+    w.I32(t.nJoysticks);
+    w.I32(t.bUseKeyConfig);
+    return std::move(w.Data());
 }
 
-void Decode(const unsigned char* b, KeyConfig& t) {
-    for (int i = 0; i < 8; ++i) {
-        t.key[i].nDevice = Get32(b + i * 8);
-        t.key[i].wCode = Get16(b + i * 8 + 4);
-        t.key[i].wReserved = Get16(b + i * 8 + 6);
+void Decode(const std::vector<uint8_t>& b, KeyConfig& t) {
+    ByteReader r(b);
+    for (KeyAssign& k : t.key) {
+        k.nDevice = r.I32();
+        k.wCode = r.U16();
+        k.wReserved = r.U16();
     }
-    t.nKeys = Get32(b + 64);
-    t.nJoysticks = Get32(b + 68);
-    t.bUseKeyConfig = Get32(b + 72);
+    t.nKeys = r.I32();
+    t.nJoysticks = r.I32();
+    t.bUseKeyConfig = r.I32();
 }
 
 } // namespace
@@ -47,9 +43,8 @@ int LoadCustomKey(const char* path, KeyConfig* table) {
     FILE* f = host::fs::OpenRegularFileForRead(path ? path : "");
     if (!f) return 0;
     // A short file overwrites only its own bytes of the image.
-    unsigned char image[KEYCONFIG_FILE_SIZE];
-    Encode(*table, image);
-    size_t n = std::fread(image, 1, sizeof image, f);
+    std::vector<uint8_t> image = Encode(*table);
+    size_t n = std::fread(image.data(), 1, image.size(), f);
     std::fclose(f);
     (void)n;
     Decode(image, *table);

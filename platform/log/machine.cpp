@@ -91,9 +91,9 @@ uint32_t GetDiskFreeSpace(const char* path) {
 }
 
 double MeasureCPUClock() {
-    // The measurement takes a short while of real time; the headless host
-    // (tests, scripted runs) skips it and reports 0.
-    if (host::Get().Kind() == host::Backend::Headless) return 0;
+    // The measurement takes a short while of real time; a host on a virtual
+    // clock (tests, scripted runs) skips it and reports 0.
+    if (!host::Get().RealTime()) return 0;
     return host::sys::MeasureTscHz();
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/codec/bytes.h"
 #include "host/core/host.h"
 #include "host/fs/path.h"
 #include "platform/sound/sound_internal.h"
@@ -40,16 +41,11 @@ struct ChunkHeader {
     long data; // file offset of the chunk's data
 };
 
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 bool ReadHeader(std::FILE* f, long at, ChunkHeader& h) {
     uint8_t b[8];
     if (std::fseek(f, at, SEEK_SET) != 0 || std::fread(b, 1, 8, f) != 8) return false;
     std::memcpy(h.id, b, 4);
-    h.size = Le32(b + 4);
+    h.size = host::codec::GetLe32(b + 4);
     h.data = at + 8;
     return true;
 }
@@ -102,14 +98,16 @@ bool LoadWave(const char* file, WaveData* wave) {
         if (fmt.size > 18) break; // larger formats (the extensible one) are refused
         uint8_t b[18] = {};
         if (std::fseek(f, fmt.data, SEEK_SET) != 0 || std::fread(b, 1, fmt.size, f) != fmt.size) break;
+        // A shorter format chunk leaves the fields past it zero.
+        host::codec::ByteReader in(b, sizeof b);
         WaveFormat wfx;
-        wfx.wFormatTag = Le16(b);
-        wfx.nChannels = Le16(b + 2);
-        wfx.nSamplesPerSec = Le32(b + 4);
-        wfx.nAvgBytesPerSec = Le32(b + 8);
-        wfx.nBlockAlign = Le16(b + 12);
-        wfx.wBitsPerSample = Le16(b + 14);
-        wfx.cbSize = Le16(b + 16);
+        wfx.wFormatTag = in.U16();
+        wfx.nChannels = in.U16();
+        wfx.nSamplesPerSec = in.U32();
+        wfx.nAvgBytesPerSec = in.U32();
+        wfx.nBlockAlign = in.U16();
+        wfx.wBitsPerSample = in.U16();
+        wfx.cbSize = in.U16();
         if (wfx.wFormatTag != WAVE_FORMAT_PCM) break;
 
         // After "fmt ": the "data" chunk.
@@ -143,8 +141,8 @@ void FreeWave(WaveData* wave) {
 
 bool DS_Init(SoundWindow, int rate, int bits, int channels) {
     if (g_lpDS) return true;
-    // The headless host has no device: the mix is rendered on demand.
-    bool real = host::Installed() && host::Get().Kind() == host::Backend::Real;
+    // Without an audio device (the headless host) the mix is rendered on demand.
+    bool real = host::Installed() && host::Get().HasAudioDevice();
     try {
         g_lpDS = host::audio::AudioSystem::Create(real);
     } catch (const std::bad_alloc&) {

@@ -72,8 +72,6 @@ int SaveFileDialog(HWND, char* buf, const char* initialDir, const char* title, c
     return r;
 }
 
-uintptr_t OFNHookProc(HWND, uint32_t, uint64_t, int64_t) { return 0; }
-
 void SetFileDialogPaletteHooks(FileDialogPaletteHook before, FileDialogPaletteHook after) {
     g_before = before;
     g_after = after;

@@ -11,8 +11,6 @@ int OpenFileDialog(HWND hWnd, char* buf, const char* initialDir, const char* tit
                    const char* defExt);
 int SaveFileDialog(HWND hWnd, char* buf, const char* initialDir, const char* title, const char* filter,
                    const char* defExt, int bKeepName);
-// The dialogs' hook procedure: handles nothing.
-uintptr_t OFNHookProc(HWND hDlg, uint32_t msg, uint64_t wParam, int64_t lParam);
 
 // The graphics layer's palette handling around a dialog: entry 0 of the
 // DirectDraw palette is set to black before and back from the shown

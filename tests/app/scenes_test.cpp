@@ -20,6 +20,7 @@
 #include "host/text/cp932.h"
 #include "stage/loader_thread.h"
 #include "stage/model.h"
+#include "stage/small_files.h"
 #include "stage/stage_file.h"
 #include "tests/app/shell_fixture.h"
 
@@ -36,6 +37,9 @@ std::vector<int32_t> Construction(int e0, int e1, int e2, int worlds = 4, int si
     c.resize(25, 0);
     return c;
 }
+
+// The record file, through the record's own writer (the current folder is the game folder).
+void WriteRecord(const GameRecord& rec) { ASSERT_EQ(WriteGameRecord(&rec), 1); }
 
 // A built-in stage of its own: a new stage with the default palette (its
 // player start and walls come from the default pens, so the stage plays).
@@ -259,12 +263,12 @@ TEST_F(SceneTest, TitleSetUpFailureClosesTheWindow) {
 // --- select ---------------------------------------------------------------------------
 
 TEST_F(SceneTest, WorldListShowsBestAndClearedAndPages) {
-    std::vector<int32_t> rec(402, 0);
-    for (int i = 0; i < 100; ++i) rec[i] = 10 * (i + 1);
-    rec[200] = 12;
-    rec[201] = 3;
-    rec[202 + 0] = rec[202 + 2] = rec[202 + 10] = 1; // worlds 1, 3 and 11 cleared
-    dir_.WriteInts("user_data/Record.rec", rec);
+    GameRecord rec;
+    for (int i = 0; i < 100; ++i) rec.m_nWorldBest[i] = 10 * (i + 1);
+    rec.m_nWorldsOpen = 12;
+    rec.m_nSinglesOpen = 3;
+    rec.m_bWorldClear[0] = rec.m_bWorldClear[2] = rec.m_bWorldClear[10] = 1; // worlds 1, 3 and 11 cleared
+    WriteRecord(rec);
     dir_.WriteInts("user_data/Construction.cnst7k", Construction(1, 1, 1, 20, 8));
     ShellRun run;
     StartToTitle(run);
@@ -314,10 +318,9 @@ TEST_F(SceneTest, WorldListShowsBestAndClearedAndPages) {
 
 // A remembered row below the first page (coming back from play) is brought into view.
 TEST_F(SceneTest, RememberedListRowIsShownOnEntry) {
-    std::vector<int32_t> rec(402, 0);
-    rec[200] = 12;
-    rec[201] = 1;
-    dir_.WriteInts("user_data/Record.rec", rec);
+    GameRecord rec;
+    rec.m_nWorldsOpen = 12;
+    WriteRecord(rec);
     dir_.WriteInts("user_data/Construction.cnst7k", Construction(1, 1, 1, 20, 8));
     ShellRun run;
     StartToTitle(run);
@@ -332,10 +335,9 @@ TEST_F(SceneTest, RememberedListRowIsShownOnEntry) {
 }
 
 TEST_F(SceneTest, MissingWorldFileGivesTheErrorSoundAndKeepsTheList) {
-    std::vector<int32_t> rec(402, 0);
-    rec[200] = 2;
-    rec[201] = 1;
-    dir_.WriteInts("user_data/Record.rec", rec);
+    GameRecord rec;
+    rec.m_nWorldsOpen = 2;
+    WriteRecord(rec);
     dir_.Remove("data");
     ShellRun run;
     StartToTitle(run);
@@ -589,12 +591,12 @@ void SavePicture(ShellRun& run, const char* name) {
 
 // Pictures of the front end for a person to look at.
 TEST_F(SceneTest, CapturesOfTitleWorldListAndConstructionMenu) {
-    std::vector<int32_t> rec(402, 0);
-    for (int i = 0; i < 12; ++i) rec[i] = 25 * i;
-    rec[200] = 12;
-    rec[201] = 3;
-    rec[202 + 0] = rec[202 + 1] = rec[202 + 4] = 1;
-    dir_.WriteInts("user_data/Record.rec", rec);
+    GameRecord rec;
+    for (int i = 0; i < 12; ++i) rec.m_nWorldBest[i] = 25 * i;
+    rec.m_nWorldsOpen = 12;
+    rec.m_nSinglesOpen = 3;
+    rec.m_bWorldClear[0] = rec.m_bWorldClear[1] = rec.m_bWorldClear[4] = 1;
+    WriteRecord(rec);
     ShellRun run;
     StartToTitle(run);
     SavePicture(run, "title.png");

@@ -13,6 +13,7 @@
 #include "app/app_globals.h"
 #include "app/game.h"
 #include "app/scene_manager.h"
+#include "host/codec/bytes.h"
 #include "host/core/headless.h"
 #include "host/ui/provider.h"
 #include "host/video/bmp.h"
@@ -40,11 +41,12 @@ public:
                                 "\nBpp=" + std::to_string(bpp) + "\nVSync=" + std::to_string(vsync) +
                                 "\nReserved=0\nFPS=" + std::to_string(fps) + "\nFirst=" + std::to_string(first) + "\n");
     }
+    // A file of int32 fields (the construction file has no writer of its own).
     void WriteInts(const std::string& rel, const std::vector<int32_t>& v, bool version = true) const {
-        std::string b = version ? std::string("421\0", 4) : std::string();
-        for (int32_t x : v)
-            for (int k = 0; k < 4; ++k) b.push_back(static_cast<char>((static_cast<uint32_t>(x) >> (8 * k)) & 0xFF));
-        Write(rel, b);
+        host::codec::ByteWriter w;
+        if (version) w.Bytes("421", 4);
+        for (int32_t x : v) w.I32(x);
+        Write(rel, std::string(w.Data().begin(), w.Data().end()));
     }
 };
 

@@ -77,6 +77,15 @@ TEST(BootData, SavedAndLoadedAsTwoLittleEndianInts) {
     EXPECT_EQ(g_Boot.nMode, 1);
     EXPECT_EQ(g_Boot.bNoDialog, 5);
 
+    // Every byte in its place, the sign kept.
+    g_Boot = {-2, 0x01020304};
+    ASSERT_EQ(Boot_Save(), 1);
+    EXPECT_EQ(dir.Read("user_data/Boot.dat"), std::string("\xFE\xFF\xFF\xFF\x04\x03\x02\x01", 8));
+    g_Boot = {0, 0};
+    ASSERT_EQ(Boot_Load(), 1);
+    EXPECT_EQ(g_Boot.nMode, -2);
+    EXPECT_EQ(g_Boot.bNoDialog, 0x01020304);
+
     // A short file fills only what it holds.
     g_Boot = {7, 7};
     dir.Write("user_data/Boot.dat", std::string("\x00\x00\x00\x00\x01", 5));

@@ -1,22 +1,15 @@
 #include "tests/driver/driver.h"
 
-#include "host/core/dialogs.h"
-
 namespace testdriver {
 
 HeadlessSession::HeadlessSession(host::headless::Script script, std::string captureDir)
     : blank_(static_cast<size_t>(640 * 480), 0u) {
-    host::Uninstall();
-    host::InstallDialogs(nullptr);
     auto h = host::headless::CreateHeadless(std::move(script), std::move(captureDir));
     host_ = h.get();
     host::Install(std::move(h));
 }
 
-HeadlessSession::~HeadlessSession() {
-    host::Uninstall();
-    host::InstallDialogs(nullptr);
-}
+HeadlessSession::~HeadlessSession() { host::Uninstall(); }
 
 void HeadlessSession::StepFrame(const std::vector<uint32_t>* pixels) {
     const std::vector<uint32_t>& p = pixels ? *pixels : blank_;

@@ -9,8 +9,9 @@
 
 namespace testdriver {
 
-// Installs a headless host for the lifetime of the object (and puts the
-// default dialog provider back), uninstalling it afterwards.
+// Installs a headless host for the lifetime of the object, in place of any
+// host installed before; uninstalling it takes its queues, dialog provider
+// and asked dialogs with it.
 class HeadlessSession {
 public:
     explicit HeadlessSession(host::headless::Script script = {}, std::string captureDir = "");

@@ -84,6 +84,10 @@ inline ::testing::AssertionResult Click(ShellRun& run, int x, int y,
     return ::testing::AssertionSuccess();
 }
 
+// Moves the host's clock on, so that presses of different steps are never
+// taken for a double click.
+inline void AdvanceClock(ShellRun& run, uint32_t ms) { run.Host().SetClock(run.Host().NowMs() + ms); }
+
 // Screen points: the middle of window cell (column, row) of the map, and of
 // a palette pen's square.
 struct Pt {

@@ -73,14 +73,6 @@ int Count(int sound) {
     return n;
 }
 
-// Moves the host clock on, so that right presses of different steps are
-// never taken for a double click.
-void AdvanceClock(uint32_t ms) {
-    auto* h = host::headless::Current();
-    ASSERT_NE(h, nullptr);
-    h->SetClock(h->NowMs() + ms);
-}
-
 class EditMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,7 +105,7 @@ protected:
     // runs after the press frame (to scroll the view), `hold` is held from
     // the press to the release.
     ::testing::AssertionResult RightDrag(Pt a, Pt b, const std::function<void()>& between = {}, int hold = 0) {
-        AdvanceClock(1000);
+        edittest::AdvanceClock(run_, 1000);
         const uint64_t f = edittest::MoveMouse(run_, a.x, a.y);
         run_.Script().MouseDown(f + 1, MouseButton::Right);
         if (!run_.RunTo(f + 1)) return ::testing::AssertionFailure() << "the program ended";
@@ -426,8 +418,7 @@ TEST_F(EditMapTest, TwoRightPressesOpenTheCellsPageWhenAtMost400msApart) {
     ASSERT_TRUE(edittest::StartEditor(run_));
     ASSERT_TRUE(edittest::EnterMap(run_, EDITSTATE_CHARAS));
     EditScene& ed = edittest::Editor();
-    auto* host = host::headless::Current();
-    ASSERT_NE(host, nullptr);
+    host::headless::HeadlessHost* host = &run_.Host();
     MouseState& m = g_EditWork.Mouse;
     const Pt p = CellPt(1, 13); // the start
     g_Cursor.nX = 1;

@@ -442,9 +442,7 @@ TEST_F(EditParamsTest, ASessionOnPenTwoStoresTheBytesWorkedOutByHand) {
     placedExpect.m_nFacing = 0;
     ASSERT_TRUE(SameChara(placedExpect, placed)) << FirstDiff(&placed, &placedExpect, sizeof(CharaDef));
 
-    auto* h = host::headless::Current();
-    ASSERT_NE(h, nullptr);
-    h->SetClock(h->NowMs() + 1000);
+    edittest::AdvanceClock(run_, 1000);
     ASSERT_TRUE(Click(cell, MouseButton::Right));
     ASSERT_TRUE(Click(cell, MouseButton::Right));
     ASSERT_EQ(edittest::Editor().m_nPageMode, PAGEMODE_CELL);

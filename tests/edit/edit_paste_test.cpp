@@ -76,9 +76,7 @@ protected:
     }
     // A map cell's page by a double right-click.
     void OpenCell(int col, int row) {
-        auto* h = host::headless::Current();
-        ASSERT_NE(h, nullptr);
-        h->SetClock(h->NowMs() + 1000);
+        edittest::AdvanceClock(run_, 1000);
         ASSERT_TRUE(Click(CellPt(col, row), MouseButton::Right));
         ASSERT_TRUE(Click(CellPt(col, row), MouseButton::Right));
         ASSERT_EQ(Ed().m_nPageMode, PAGEMODE_CELL);

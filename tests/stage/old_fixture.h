@@ -8,18 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "host/codec/bytes.h"
+
 namespace stagetest {
 
 class OldFileBuilder {
 public:
-    std::vector<uint8_t> b;
-    void U8(int v) { b.push_back(static_cast<uint8_t>(v)); }
-    void U16(int v) { U8(v & 0xFF); U8((v >> 8) & 0xFF); }
-    void U32(uint32_t v) { for (int i = 0; i < 4; ++i) U8(static_cast<int>((v >> (8 * i)) & 0xFF)); }
-    void Zeros(size_t n) { b.insert(b.end(), n, 0); }
+    host::codec::ByteWriter w;
+    void U8(int v) { w.U8(static_cast<uint8_t>(v)); }
+    void U16(int v) { w.U16(static_cast<uint16_t>(v)); }
+    void U32(uint32_t v) { w.U32(v); }
+    void Zeros(size_t n) { w.Fill(0, n); }
     void Text(const char* s, size_t size) {
         size_t n = std::strlen(s);
-        b.insert(b.end(), s, s + n);
+        w.Bytes(s, n);
         Zeros(size - n);
     }
     // Old character part: 21 base bytes and pages {index, 24 bytes}.
@@ -50,10 +52,10 @@ public:
         base[0] = static_cast<int8_t>(number);
         base[25] = 4;
         int32_t len = text ? static_cast<int32_t>(std::strlen(text) + 1) : 0;
-        std::memcpy(base + 16, &len, 4);
+        host::codec::PutLe32(reinterpret_cast<uint8_t*>(base + 16), static_cast<uint32_t>(len));
         for (int8_t v : base) U8(v);
         U32(static_cast<uint32_t>(len));
-        if (text) b.insert(b.end(), text, text + len);
+        if (text) w.Bytes(text, static_cast<size_t>(len));
         U32(0);
     }
 };
@@ -104,7 +106,7 @@ inline std::vector<uint8_t> MakeOldStageFile(bool replay, int width = 16) {
         f.U32(3);
         f.U32(1); f.U32(2); f.U32(0xFFFFFFFFu);
     }
-    return f.b;
+    return f.w.Data();
 }
 
 } // namespace stagetest

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "host/codec/bytes.h"
 #include "stage/record_io.h"
 #include "stage/schema.h"
 #include "stage/stage_file.h"
@@ -207,9 +208,7 @@ size_t HeaderOffset(const Stage& s) {
     return 4 + w.Data().size();
 }
 
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { host::codec::PutLe32(b.data() + at, v); }
 
 struct BadCase {
     const char* name;

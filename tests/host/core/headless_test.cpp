@@ -6,7 +6,9 @@
 
 #include "host/core/dialogs.h"
 #include "host/core/headless.h"
+#include "host/core/key_names.h"
 #include "host/text/cp932.h"
+#include "host/win/environment.h"
 #include "host/win/sdl_host.h"
 #include "host/win/vk.h"
 #include "tests/driver/driver.h"
@@ -57,11 +59,14 @@ TEST(HeadlessScript, KeysHeldAndPressedPerFrameWithMessages) {
 
 TEST(HeadlessScript, RepeatedPressGivesAKeyDownEachFrame) {
     testdriver::HeadlessSession s(Parse("press 1 DOWN\npress 2 DOWN\n"));
-    EXPECT_EQ(s.DrainMessages().size(), 1u);
-    s.StepFrame();
     auto m = s.DrainMessages();
     ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].lParam, 1);
+    s.StepFrame();
+    m = s.DrainMessages();
+    ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].msg, WM_KEYDOWN);
+    EXPECT_EQ(m[0].lParam, 1 | (int64_t{1} << 30)); // never released: an auto-repeat
 }
 
 TEST(HeadlessScript, LinesAddedBetweenFramesStillCount) {
@@ -115,15 +120,16 @@ TEST(HeadlessScript, KeyMessagesCarryTheModifiersHeldInTheirFrame) {
         return 0xFFu;
     };
     auto m = s.DrainMessages();
-    EXPECT_EQ(mods(m, VK_RSHIFT, WM_KEYDOWN), host::kModShift);
+    EXPECT_EQ(mods(m, VK_SHIFT, WM_KEYDOWN), host::kModShift);
     s.StepFrame();
     m = s.DrainMessages();
     EXPECT_EQ(mods(m, VK_TAB, WM_KEYDOWN), host::kModShift | host::kModCtrl);
     s.StepFrame();
     m = s.DrainMessages();
-    // Releases carry the frame's modifiers too: Shift and Ctrl are up here.
-    EXPECT_EQ(mods(m, VK_RSHIFT, WM_KEYUP), host::kModAlt);
-    EXPECT_EQ(mods(m, 'A', WM_KEYDOWN), host::kModAlt);
+    // Releases carry the frame's modifiers too: Shift and Ctrl are up here,
+    // Alt is down, so these are system-key messages.
+    EXPECT_EQ(mods(m, VK_SHIFT, WM_SYSKEYUP), host::kModAlt);
+    EXPECT_EQ(mods(m, 'A', WM_SYSKEYDOWN), host::kModAlt);
     s.StepFrame();
     EXPECT_EQ(mods(s.DrainMessages(), 'A', WM_KEYUP), 0u);
 }
@@ -247,10 +253,10 @@ TEST(VirtualKeys, NamesAndScancodes) {
         int vk;
     } cases[] = {{"LEFT", VK_LEFT}, {"vk_escape", VK_ESCAPE}, {"z", 'Z'}, {"7", '7'}, {"F12", 0x7B},
                  {"F24", 0x87},     {"NUMPAD5", 0x65},      {"0x41", 'A'}, {"37", VK_LEFT}, {"ENTER", VK_RETURN}};
-    for (const Case& c : cases) EXPECT_EQ(host::win::VkFromName(c.name), c.vk) << c.name;
-    EXPECT_EQ(host::win::VkFromName("F25"), -1);
-    EXPECT_EQ(host::win::VkFromName("0x100"), -1);
-    EXPECT_EQ(host::win::VkFromName(host::win::VkName(VK_OEM_102)), VK_OEM_102);
+    for (const Case& c : cases) EXPECT_EQ(host::VkFromName(c.name), c.vk) << c.name;
+    EXPECT_EQ(host::VkFromName("F25"), -1);
+    EXPECT_EQ(host::VkFromName("0x100"), -1);
+    EXPECT_EQ(host::VkFromName(host::VkName(VK_OEM_102)), VK_OEM_102);
     // SDL scancodes (USB usage numbers): A=4, 1=30, Return=40, F1=58, Left=80, KP 0=98.
     EXPECT_EQ(host::win::VkFromScancode(4), 'A');
     EXPECT_EQ(host::win::VkFromScancode(30), '1');

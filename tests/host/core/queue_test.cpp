@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "host/core/dialogs.h"
 #include "host/core/host.h"
 #include "host/sys/thread.h"
 #include "tests/driver/driver.h"
@@ -88,6 +89,53 @@ TEST(HostThreads, RunOnMainThreadRunsInThePump) {
     int n = 0;
     host::RunOnMainThread([&] { ++n; }); // on the main thread: at once
     EXPECT_EQ(n, 1);
+}
+
+// Counts its instances, to see the state go with the host.
+struct Counted : host::HostState {
+    static inline int live = 0;
+    int value = 0;
+    Counted() { ++live; }
+    ~Counted() override { --live; }
+};
+
+struct AnswerNo : host::DialogProvider {
+    int MessageBox(const std::string&, const std::string&, uint32_t) override { return IDNO; }
+    bool FileDialog(const host::FileDialogRequest&, std::string&) override { return false; }
+    host::LaunchDialogResult LaunchDialog(int, bool) override { return {}; }
+    host::TextDialogResult TextDialog(const host::TextDialogRequest&) override { return {}; }
+};
+
+TEST(HostState, QueuesProcedureDialogsAndStateGoWithTheHost) {
+    {
+        testdriver::HeadlessSession s;
+        host::PostMessage(WM_USER + 1);
+        host::SetWindowProc([](const host::Message&) -> int64_t { return 5; });
+        host::InstallDialogs(std::make_unique<AnswerNo>());
+        host::State<Counted>().value = 7;
+        EXPECT_EQ(host::State<Counted>().value, 7); // one per host
+        EXPECT_EQ(Counted::live, 1);
+        EXPECT_TRUE(host::PostThreadMessage(host::CurrentThreadId(), WM_USER + 2));
+        EXPECT_EQ(host::Dialogs().MessageBox("q", "c", MB_YESNO), IDNO);
+    }
+    EXPECT_FALSE(host::Installed());
+    EXPECT_EQ(Counted::live, 0);
+    testdriver::HeadlessSession s;
+    host::Message m;
+    EXPECT_FALSE(host::PeekMessage(m));
+    EXPECT_FALSE(host::PeekThreadMessage(m));
+    EXPECT_EQ(host::DispatchMessage(m), 0);
+    EXPECT_EQ(host::Dialogs().MessageBox("q", "c", MB_YESNO), IDYES); // the default again
+    EXPECT_EQ(host::State<Counted>().value, 0);
+    EXPECT_TRUE(host::IsMainThread());
+}
+
+TEST(HostStateDeathTest, UsingTheHostBeforeOneIsInstalledStopsWithAMessage) {
+    ASSERT_FALSE(host::Installed());
+    EXPECT_DEATH(host::Get(), "no host is installed");
+    EXPECT_DEATH(host::PostMessage(WM_USER), "PostMessage used while no host is installed");
+    EXPECT_DEATH(host::Dialogs(), "no host is installed");
+    EXPECT_DEATH(host::timeGetTime(), "no host is installed");
 }
 
 TEST(HostClock, VirtualClockAdvancesBySleepAndWraps) {

@@ -302,7 +302,6 @@ protected:
         InstallUiDialogs();
     }
     void TearDown() override {
-        host::InstallDialogs(nullptr);
         if (host::Installed()) host::Uninstall();
         UiFileDialog::TearDown();
     }

@@ -29,7 +29,6 @@ protected:
         std::ofstream("user_data/stg7/a.stg7k421") << "x";
     }
     void TearDown() override {
-        host::InstallDialogs(nullptr);
         if (host::Installed()) host::Uninstall();
         fs::current_path(old_);
         fs::remove_all(root_);

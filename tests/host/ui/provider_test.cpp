@@ -36,7 +36,6 @@ protected:
         ClearAskedDialogs();
     }
     void TearDown() override {
-        host::InstallDialogs(nullptr);
         if (host::Installed()) host::Uninstall();
     }
     host::headless::HeadlessHost& H() { return *host::headless::Current(); }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
 #include "host/video/bmp.h"
-#include "host/video/present.h"
 
 using namespace host::video;
 
@@ -120,13 +120,66 @@ TEST(Bmp, RefusesOtherFormsAndTruncatedFiles) {
     EXPECT_FALSE(ReadBmpFile("/tmp", b));
 }
 
-TEST(Png, EncodesSignatureAndChunks) {
-    std::vector<uint32_t> px = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
-    auto png = EncodePng(px.data(), 2, 2);
-    ASSERT_GT(png.size(), 40u);
-    EXPECT_EQ(png[1], 'P');
-    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
-    EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
+// The 12-byte core header: 16-bit sizes (a negative height is top-down) and
+// three-byte table entries.
+TEST(Bmp, ReadsTheCoreHeader) {
+    std::vector<uint8_t> f(14 + 12 + 2 * 3 + 8);
+    f[0] = 'B';
+    f[1] = 'M';
+    Put32(f, 10, 14 + 12 + 6);
+    Put32(f, 14, 12);
+    Put16(f, 18, 2);
+    Put16(f, 20, 0xFFFE); // -2: top-down
+    Put16(f, 22, 1);
+    Put16(f, 24, 8);
+    const uint8_t table[6] = {0x33, 0x22, 0x11, 0x66, 0x55, 0x44};
+    std::memcpy(f.data() + 26, table, 6);
+    const uint8_t rows[8] = {1, 0, 0, 0, 0, 1, 0, 0};
+    std::memcpy(f.data() + 32, rows, 8);
+    Bitmap b;
+    ASSERT_TRUE(ReadBmp(f.data(), f.size(), b));
+    EXPECT_EQ(b.width, 2);
+    EXPECT_EQ(b.height, 2);
+    EXPECT_EQ(b.index, (std::vector<uint8_t>{1, 0, 0, 1}));
+    EXPECT_EQ(b.ColorAt(0, 0), 0x445566u);
+    EXPECT_EQ(b.ColorAt(1, 0), 0x112233u);
+}
+
+// 32 bits with channel masks: the standard masks after a 40-byte header or
+// inside a longer one read as plain 32 bits; other masks, masks cut off and
+// headers between 40 and 52 bytes are refused.
+TEST(Bmp, ThirtyTwoBitsWithStandardMasks) {
+    auto make = [](uint32_t hdrSize, uint32_t red) {
+        const size_t masksEnd = 14 + 40 + 12;
+        const size_t off = std::max<size_t>(14 + hdrSize, masksEnd);
+        std::vector<uint8_t> f(off + 4);
+        f[0] = 'B';
+        f[1] = 'M';
+        Put32(f, 10, static_cast<uint32_t>(off));
+        Put32(f, 14, hdrSize);
+        Put32(f, 18, 1);
+        Put32(f, 22, 1);
+        Put16(f, 26, 1);
+        Put16(f, 28, 32);
+        Put32(f, 30, 3);
+        Put32(f, 54, red);
+        Put32(f, 58, 0x0000FF00u);
+        Put32(f, 62, 0x000000FFu);
+        Put32(f, off, 0x00ABCDEFu);
+        return f;
+    };
+    Bitmap b;
+    for (uint32_t hdr : {40u, 56u, 108u}) {
+        auto f = make(hdr, 0x00FF0000u);
+        ASSERT_TRUE(ReadBmp(f.data(), f.size(), b)) << hdr;
+        EXPECT_EQ(b.ColorAt(0, 0), 0xABCDEFu) << hdr;
+    }
+    auto other = make(40, 0x0000FF00u);
+    EXPECT_FALSE(ReadBmp(other.data(), other.size(), b));
+    auto between = make(48, 0x00FF0000u);
+    EXPECT_FALSE(ReadBmp(between.data(), between.size(), b));
+    auto cut = make(40, 0x00FF0000u);
+    EXPECT_FALSE(ReadBmp(cut.data(), 14 + 40 + 8, b)) << "masks cut off";
 }
 
 TEST(Bmp, MutatedFilesNeverReadOutOfBounds) {

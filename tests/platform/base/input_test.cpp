@@ -345,14 +345,20 @@ protected:
 };
 
 TEST_F(KeyFile, FullFileIsReadLittleEndian) {
-    Write(Image());
+    auto img = Image();
+    img[8 + 4] = 0x34; // key 1's code 0x1234
+    img[8 + 5] = 0x12;
+    for (int k = 68; k < 72; ++k) img[k] = 0xFF; // joysticks -1
+    Write(img);
     KeyConfig t;
     SetDefaultKey(&t);
     ASSERT_EQ(LoadCustomKey(path.c_str(), &t), 1);
     EXPECT_EQ(t.key[0].nDevice, 8);
+    EXPECT_EQ(t.key[1].wCode, 0x1234);
     EXPECT_EQ(t.key[7].wCode, 'H');
     EXPECT_EQ(t.key[7].wReserved, 0xEE);
     EXPECT_EQ(t.nKeys, 6);
+    EXPECT_EQ(t.nJoysticks, -1);
     EXPECT_EQ(t.bUseKeyConfig, 1);
 }
 
@@ -365,6 +371,12 @@ TEST_F(KeyFile, ShortFileFillsOnlyItsBytes) {
     ASSERT_EQ(LoadCustomKey(path.c_str(), &t), 1);
     EXPECT_EQ(t.nKeys, 6);
     EXPECT_EQ(t.bUseKeyConfig, 0); // so the fixed mapping is used
+    // A cut inside a field replaces only the bytes the file has.
+    img.resize(65);
+    Write(img);
+    t.nKeys = 0x7F7F7F7F;
+    ASSERT_EQ(LoadCustomKey(path.c_str(), &t), 1);
+    EXPECT_EQ(t.nKeys, 0x7F7F7F06);
     EXPECT_EQ(LoadCustomKey("no\\such\\CustomKey.dat", &t), 0);
 }
 

@@ -155,6 +155,34 @@ TEST(Report, VideoPartOnBothBackEnds) {
     }
 }
 
+// DirectDraw: a surface that does not fit in video memory is made in
+// system memory; one that cannot be made there either is not made.
+TEST(Device, DirectDrawSurfaceFallsBackToSystemMemory) {
+    GfxEnv env({"DD32", 0, 32, 0});
+    ASSERT_EQ(CreateReport("Report.txt"), 1);
+    SD inVideo, fellBack, asked, none;
+    ASSERT_TRUE(DDCreateSurface(&inVideo, 64, 32, 1, 0, 0, 0, 0));
+    EXPECT_EQ(inVideo.nMemory, 0);
+    EXPECT_FALSE(inVideo.lpDDS->lpDDSurface->systemMemory);
+
+    g_lpDD->FailVideoCreations(1);
+    ASSERT_TRUE(DDCreateSurface(&fellBack, 64, 32, 1, 0, 0, 0, 0));
+    EXPECT_EQ(fellBack.nMemory, 1);
+    EXPECT_TRUE(fellBack.lpDDS->lpDDSurface->systemMemory);
+    EXPECT_EQ(fellBack.nWidth, 64);
+
+    ASSERT_TRUE(DDCreateSurface(&asked, 64, 32, 0, 1, 0, 0, 0));
+    EXPECT_EQ(asked.nMemory, 1);
+
+    EXPECT_FALSE(DDCreateSurface(&none, 20000, 32, 0, 0, 0, 0, 0));
+    std::ifstream in("Report.txt", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string report = ss.str();
+    EXPECT_NE(report.find("CreateSurface Video -> System Err"), std::string::npos) << report;
+    for (SD* sd : {&inVideo, &fellBack, &asked, &none}) DDReleaseSurface(sd);
+}
+
 TEST(DialogMode, MessageBoxInFullScreenGoesThroughDialogMode) {
     GfxEnv env({"D3D32", 1, 32, 0});
     auto& hh = static_cast<host::headless::HeadlessHost&>(host::Get());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/audio/sequencer.h"
+#include "host/core/headless.h"
 #include "host/core/host.h"
 #include "host/core/winconst.h"
 #include "tests/host/audio/midi_fixture.h"
@@ -166,6 +167,7 @@ TEST(MidiDisabled, NoCommandIsEverSent) {
 class MidiMix : public ::testing::Test {
 protected:
     void SetUp() override {
+        host::Install(host::headless::CreateHeadless(host::headless::Script{}));
         ::setenv("GAME_SOUNDFONT", "/nonexistent.sf2", 1); // silent: timing only
         dir_ = std::filesystem::path(::testing::TempDir()) / ("h5_midi_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
@@ -182,6 +184,7 @@ protected:
         EndMusic();
         std::filesystem::remove_all(dir_);
         ::unsetenv("GAME_SOUNDFONT");
+        host::Uninstall();
     }
     // Renders in 10 ms steps, dispatching the notices between steps;
     // answers how many arrived.

@@ -1,10 +1,11 @@
 // Which host the environment asks for.
+#include "host/win/environment.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/core/headless.h"
-#include "host/core/host.h"
 #include "host/win/sdl_host.h"
 
 namespace host {
