@@ -4,7 +4,7 @@
 
 #include "app/app_globals.h"
 #include "app/game.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "host/sys/machine.h"
 #include "app/scene_manager.h"
 #include "edit/edit_scene.h"

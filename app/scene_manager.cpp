@@ -3,7 +3,7 @@
 #include <new>
 
 #include "app/app_globals.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "edit/edit_scene.h"
 #include "play/play_scene.h"
 #include "app/select_scene.h"

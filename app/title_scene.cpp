@@ -1,7 +1,7 @@
 #include "app/title_scene.h"
 
 #include "app/app_globals.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "app/scene_manager.h"
 #include "play/play_scene.h"
 

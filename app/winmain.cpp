@@ -3,7 +3,7 @@
 
 #include "app/app_globals.h"
 #include "app/game.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "app/scene_manager.h"
 #include "host/sys/instance.h"
 #include "resources/icon.h"

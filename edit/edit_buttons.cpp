@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "edit/edit_dialogs.h"
 
 // Buttons 0-32 are fixed; the parameter buttons 33-82 are filled in by

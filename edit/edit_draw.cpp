@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "edit/edit_scene.h"
 #include "edit/edit_sheets.h"
 #include "platform/util/pow2.h"

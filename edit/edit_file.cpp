@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/app_globals.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "edit/edit_scene.h"
 #include "play/play_scene.h"
 #include "platform/util/filedialog.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app_globals.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "edit/edit_scene.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <new>
 #include <type_traits>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "edit/edit_dialogs.h"
 #include "edit/edit_scene.h"
 #include "play/play_scene.h"

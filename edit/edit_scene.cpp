@@ -3,7 +3,7 @@
 #include "edit/edit_scene.h"
 
 #include "app/app_globals.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "app/scene_manager.h"
 #include "stage/loader_thread.h"
 #include "stage/model.h"

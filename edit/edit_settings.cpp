@@ -7,7 +7,7 @@
 // the main menu with the cursor on its own entry.
 #include <cstdio>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "edit/edit_scene.h"
 #include "stage/loader_thread.h"
 #include "stage/model.h"

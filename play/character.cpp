@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "platform/gfx/gfx.h"
 #include "play/play_math.h"
 #include "play/play_scene.h"

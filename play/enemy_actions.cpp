@@ -2,7 +2,7 @@
 // The cycles themselves (cool-down, remaining steps, the cost of kinds that
 // do not wind up) are started by Enemy::DoActions.
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "platform/sound/sound.h"
 #include "play/emitters.h"
 #include "play/enemy.h"

@@ -9,7 +9,7 @@
 
 #include "app/app_globals.h"
 #include "app/game.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "play/play_math.h"
 #include "play/play_scene.h"
 #include "stage/sjis.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/app_globals.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "play/play_scene.h"
 
 namespace {

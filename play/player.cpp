@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "platform/gfx/gfx.h"
 #include "platform/log/log.h"
 #include "play/play_math.h"

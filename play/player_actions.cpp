@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "play/emitters.h"
 #include "play/play_math.h"
 #include "play/play_scene.h"

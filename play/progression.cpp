@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/app_globals.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "play/play_math.h"
 #include "play/play_scene.h"
 #include "stage/loader_thread.h"

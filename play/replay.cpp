@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/app_globals.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "host/fs/path.h"
 #include "play/play_scene.h"
 #include "stage/replay_buffer.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_globals.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "play/play_math.h"
 #include "play/play_scene.h"
 

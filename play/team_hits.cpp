@@ -4,7 +4,7 @@
 #include <list>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "play/play_math.h"
 #include "play/play_scene.h"
 

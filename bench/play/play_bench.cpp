@@ -14,7 +14,7 @@
 
 #include "app/app_globals.h"
 #include "app/game.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "bench/play/floor.h"
 #include "host/core/headless.h"
 #include "play/enemy.h"

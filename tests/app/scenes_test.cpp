@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "edit/edit_scene.h"
 #include "play/play_scene.h"
 #include "app/select_scene.h"

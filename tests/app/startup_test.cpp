@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "app/system_ini.h"
 #include "host/sys/instance.h"
 #include "host/text/cp932.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "stage/model.h"
 #include "tests/edit/edit_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "host/video/bmp.h"
 #include "platform/gfx/screen.h"
 #include "stage/sjis.h"

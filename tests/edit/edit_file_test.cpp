@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "host/core/headless.h"
 #include "host/text/cp932.h"
 #include "stage/model.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "tests/edit/edit_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "host/video/bmp.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/screen.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "edit/edit_dialogs.h"
 #include "host/ui/provider.h"
 #include "play/play_scene.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "host/ui/provider.h"
 #include "stage/stage_file.h"
 #include "tests/edit/edit_fixture.h"

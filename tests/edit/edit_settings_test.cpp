@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "platform/gfx/screen.h"
 #include "stage/model.h"
 #include "stage/sjis.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "play/play_math.h"
 #include "play/play_scene.h"
 #include "stage/model.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "app/select_scene.h"
 #include "host/text/cp932.h"
 #include "play/play_scene.h"

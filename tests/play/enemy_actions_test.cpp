@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "app/system_ini.h"
 #include "platform/sound/sound.h"
 #include "play/play_math.h"

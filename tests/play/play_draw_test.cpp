@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "play/play_scene.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/play/play_fixture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "host/text/cp932.h"
 #include "play/play_scene.h"
 #include "stage/stage_file.h"

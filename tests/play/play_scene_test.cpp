@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "app/select_scene.h"
 #include "app/title_scene.h"
 #include "host/text/cp932.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/app_globals.h"
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "host/core/headless.h"
 #include "host/core/host.h"
 #include "host/text/cp932.h"

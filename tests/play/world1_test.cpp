@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/links.h"
+#include "app/shell_services.h"
 #include "play/play_scene.h"
 #include "stage/small_files.h"
 #include "tests/app/shell_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/links.h"
+#include "app/shell_services.h"
 
 #include "host/text/cp932.h"
 #include "stage/loader_thread.h"
