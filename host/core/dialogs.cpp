@@ -12,16 +12,6 @@
 namespace host {
 namespace {
 
-// What a box answers when nobody chooses: its first button.
-int FirstButton(uint32_t type) {
-    switch (type & 0x0F) {
-    case MB_YESNO:
-    case MB_YESNOCANCEL:
-        return IDYES;
-    default:
-        return IDOK;
-    }
-}
 
 class DefaultDialogs : public DialogProvider {
 public:
@@ -101,5 +91,15 @@ void InstallDialogs(std::unique_ptr<DialogProvider> p) {
 }
 
 std::unique_ptr<DialogProvider> MakeDefaultDialogs() { return std::make_unique<DefaultDialogs>(); }
+
+int FirstButton(uint32_t type) {
+    switch (type & 0x0F) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return IDYES;
+    default:
+        return IDOK;
+    }
+}
 
 } // namespace host

@@ -64,4 +64,7 @@ void InstallDialogs(std::unique_ptr<DialogProvider> p);
 // system's message box on the real host. A full provider may fall back on it.
 std::unique_ptr<DialogProvider> MakeDefaultDialogs();
 
+// What a box answers when nobody chooses: its first button.
+int FirstButton(uint32_t type);
+
 } // namespace host

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/core/dialogs.h"
 #include "host/core/session.h"
 #include "host/sys/thread.h"
 
@@ -66,15 +67,7 @@ HostState& StateSlot(const void* key, std::unique_ptr<HostState> (*make)()) {
 using detail::CurrentSession;
 using detail::Session;
 
-int Host::ShowSystemMessageBox(const std::string&, const std::string&, uint32_t type) {
-    switch (type & 0x0F) {
-    case MB_YESNO:
-    case MB_YESNOCANCEL:
-        return IDYES;
-    default:
-        return IDOK;
-    }
-}
+int Host::ShowSystemMessageBox(const std::string&, const std::string&, uint32_t type) { return FirstButton(type); }
 
 Host& Get() { return *CurrentSession("the host").host; }
 

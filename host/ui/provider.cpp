@@ -35,14 +35,6 @@ auto OnMain(F f) -> decltype(f()) {
     return r;
 }
 
-int FirstButton(uint32_t type) {
-    switch (type & 0x0F) {
-    case MB_YESNO:
-    case MB_YESNOCANCEL: return IDYES;
-    default: return IDOK;
-    }
-}
-
 int EditIdOf(const DialogDef& d, bool& multi) {
     for (const auto& c : d.controls)
         if (c.kind == ControlKind::Edit || c.kind == ControlKind::EditMulti) {
