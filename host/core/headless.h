@@ -113,6 +113,8 @@ struct Script {
 // Reads the script format; false with a message naming the line on error.
 bool ParseScript(std::string_view text, Script& out, std::string& error);
 bool LoadScriptFile(const std::string& path, Script& out, std::string& error);
+// Every command's usage, one a line ("quit FRAME\n...").
+std::string ScriptUsage();
 
 // A message box the headless host was asked to show, with its answer.
 struct ShownMessageBox {

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#ifndef HOST_UI_NO_TRUETYPE
 #include "host/text/truetype.h"
-#endif
 
 namespace host::ui {
 
@@ -16,18 +14,14 @@ namespace {
 class TrueTypeFace : public TextFace {
 public:
     int Width(std::string_view utf8, int size) override {
-#ifndef HOST_UI_NO_TRUETYPE
         if (auto* f = host::text::DefaultFont()) return f->Measure(std::string(utf8), size).width;
-#endif
         int w = 0;
         for (auto ch : SplitUtf8(utf8)) w += ch.size() == 1 ? size / 2 : size;
         return w;
     }
     void Draw(std::string_view utf8, int size, int x, int y,
               const std::function<void(int, int)>& plot) override {
-#ifndef HOST_UI_NO_TRUETYPE
         if (auto* f = host::text::DefaultFont()) f->Draw(std::string(utf8), size, x, y, plot);
-#endif
     }
 };
 
@@ -46,11 +40,7 @@ TextFace& Face() { return g_face ? *g_face : DefaultFace(); }
 
 bool FaceDrawsText() {
     if (g_face) return true;
-#ifndef HOST_UI_NO_TRUETYPE
     return host::text::DefaultFont() != nullptr;
-#else
-    return false;
-#endif
 }
 
 std::vector<std::string_view> SplitUtf8(std::string_view s) {

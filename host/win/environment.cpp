@@ -22,7 +22,8 @@ std::unique_ptr<Host> CreateFromEnvironment() {
         std::string error;
         if (!headless::LoadScriptFile(path, script, error)) {
             // A test that cannot read its script must not run unscripted.
-            std::fprintf(stderr, "GAME_SCRIPT %s: %s\n", path, error.c_str());
+            std::fprintf(stderr, "GAME_SCRIPT %s: %s\nscript commands:\n%s", path, error.c_str(),
+                         headless::ScriptUsage().c_str());
             std::exit(2);
         }
     }

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "host/core/dialogs.h"
 #include "host/core/headless.h"
@@ -209,6 +211,74 @@ TEST(HeadlessScript, BadLinesAreRefusedWithTheLineNumber) {
     }
 }
 
+TEST(HeadlessScript, FaultsInsideALineAreNamed) {
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"frobnicate 3", "line 1: unknown command frobnicate"},
+        {"capture 2 5-", "line 1: bad frame 5-"},
+        {"capture 1-200000", "line 1: bad frame 1-200000"},
+        {"press 1-2 Z", "line 1: press takes one frame"},
+        {"hold 1 Z NOSUCHKEY", "line 1: unknown key NOSUCHKEY"},
+        {"down 1 left 5 y", "line 1: bad position"},
+        {"quit 0", "line 1: quit FRAME"},
+        {"joy 1 16 0 0", "line 1: joy FRAME ID X Y [BUTTONS] (axes 0..65535)"},
+    };
+    for (const auto& c : cases) {
+        Script s;
+        std::string err;
+        EXPECT_FALSE(host::headless::ParseScript(c.line, s, err)) << c.line;
+        EXPECT_EQ(err, c.error) << c.line;
+    }
+}
+
+// Every command the usage text lists takes a good line and refuses a wrong
+// word count with its own usage line.
+TEST(HeadlessScript, EveryUsageLineParsesAndIsTheErrorForAWrongWordCount) {
+    struct Lines {
+        const char* good;
+        const char* wrongCount; // null: any count is taken
+    };
+    const std::map<std::string, Lines> lines = {
+        {"quit", {"quit 5", "quit 5 6"}},
+        {"clock", {"clock 1000", "clock"}},
+        {"capture", {"capture 1 3-5", "capture"}},
+        {"hold", {"hold 1-3 LEFT", "hold 1"}},
+        {"press", {"press 2 z x", "press 2"}},
+        {"type", {"type 3 hi there", "type 3"}},
+        {"mouse", {"mouse 1 10 20", "mouse 1 10"}},
+        {"down", {"down 1 left 5 6", "down 1 left 5"}},
+        {"up", {"up 2 right", "up 2"}},
+        {"click", {"click 1 10 20 middle", "click 1 10 20 left 1"}},
+        {"wheel", {"wheel 1 -2", "wheel 1"}},
+        {"joystick", {"joystick 3", "joystick 3 4"}},
+        {"joy", {"joy 1-4 0 100 200 3", "joy 1 0 100"}},
+        {"post", {"post 1 0x100 1 2", "post 1 0x100 1 2 3"}},
+        {"msgbox", {"msgbox yes", "msgbox yes no"}},
+        {"file", {"file a/b.stg7k", "file"}},
+        {"launch", {"launch 1 0", "launch 1 0 0"}},
+        {"text", {"text name", nullptr}},
+        {"textcheck", {"textcheck 1 name", "textcheck"}},
+    };
+    std::istringstream usage(host::headless::ScriptUsage());
+    std::string u;
+    std::map<std::string, int> listed;
+    while (std::getline(usage, u)) {
+        std::string name = u.substr(0, u.find(' '));
+        ++listed[name];
+        auto it = lines.find(name);
+        ASSERT_NE(it, lines.end()) << "no example line for: " << u;
+        Script s;
+        std::string err;
+        EXPECT_TRUE(host::headless::ParseScript(it->second.good, s, err)) << err;
+        if (!it->second.wrongCount) continue;
+        EXPECT_FALSE(host::headless::ParseScript(it->second.wrongCount, s, err)) << it->second.wrongCount;
+        EXPECT_EQ(err, "line 1: " + u);
+    }
+    for (const auto& [name, l] : lines) EXPECT_EQ(listed[name], 1) << name << " listed once in the usage";
+}
+
 TEST(HeadlessDialogs, AnswersComeFromTheScriptThenDefaults) {
     testdriver::HeadlessSession s(Parse("msgbox no\n"
                                         "file user_data/ソード.stg7k\n"
@@ -329,6 +399,18 @@ TEST(HostEnvironment, HeadlessHostWithScriptFromTheEnvironment) {
     host::Install(std::move(h));
     EXPECT_TRUE(host::Get().KeyHeld(VK_SPACE));
     host::Uninstall();
+}
+
+TEST(HostEnvironmentDeathTest, BadScriptStopsWithTheErrorAndTheUsage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string path = ::testing::TempDir() + "/bad_env_script.txt";
+    std::ofstream(path) << "quit 1\nfrobnicate 1\n";
+    ::setenv("GAME_HOST", "headless", 1);
+    ::setenv("GAME_SCRIPT", path.c_str(), 1);
+    EXPECT_EXIT(host::CreateFromEnvironment(), ::testing::ExitedWithCode(2),
+                "line 2: unknown command frobnicate\nscript commands:\nquit FRAME\nclock MS\n");
+    ::unsetenv("GAME_HOST");
+    ::unsetenv("GAME_SCRIPT");
 }
 
 } // namespace
