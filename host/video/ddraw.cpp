@@ -59,16 +59,7 @@ Result DrawSurface::Copy(const Rect* dstRect, DrawSurface* src, const Rect* srcR
     } else {
         // A destination partly outside (the window's rectangle on the
         // primary): the clipper keeps the copy inside the surface.
-        int x0 = std::max(d.left, 0), y0 = std::max(d.top, 0);
-        int x1 = std::min(d.right, pixels.Width()), y1 = std::min(d.bottom, pixels.Height());
-        for (int y = y0; y < y1; ++y) {
-            int sy = s.top + static_cast<int>((int64_t(2 * (y - d.top) + 1) * sh) / (2 * dh));
-            for (int x = x0; x < x1; ++x) {
-                int sx = s.left + static_cast<int>((int64_t(2 * (x - d.left) + 1) * sw) / (2 * dw));
-                uint32_t v = src->pixels.Get(sx, sy);
-                if (!k || v != src->key) pixels.Set(x, y, v);
-            }
-        }
+        StretchRectClipped(pixels, d.left, d.top, dw, dh, src->pixels, s.left, s.top, sw, sh, k, src->key);
     }
     AfterWrite();
     return kOk;

@@ -1,6 +1,7 @@
 // Copies, stretches, fills and the two Direct3D batches.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/video/blit.h"
 #include "platform/gfx/gfx.h"
@@ -41,57 +42,94 @@ void ClearRect3D(int x, int y, int w, int h, uint32_t argb) {
     lpDevice->Clear(&r, argb);
 }
 
+// Rows of the locked copy: n pixels, the texel of pixel k at s[k] (Contig)
+// or s[cols[k]]; keyed: clear texels leave the target; convert: 1-5-5-5
+// texels onto the 5-6-5 full-screen back buffer.
+template <class P, bool Keyed, bool Convert, bool Contig> void SoftRow(P* d, const P* s, const int* cols, int n) {
+    for (int k = 0; k < n; ++k) {
+        P v = Contig ? s[k] : s[cols[k]];
+        bool shown = true;
+        if constexpr (Keyed) shown = sizeof(P) == 4 ? (v >> 24) != 0 : (v & 0x8000) != 0;
+        if constexpr (Convert) v = static_cast<P>(((v & 0x7C00) << 1) | ((v & 0x03E0) << 1) | (v & 0x1F));
+        d[k] = shown ? v : d[k];
+    }
+}
+using SoftRowFn = void (*)(void* d, const void* s, const int* cols, int n);
+template <class P, bool Keyed, bool Convert, bool Contig> void SoftRowOf(void* d, const void* s, const int* cols, int n) {
+    SoftRow<P, Keyed, Convert, Contig>(static_cast<P*>(d), static_cast<const P*>(s), cols, n);
+}
+// [32 or 16 bits][keyed][convert][contiguous]
+constexpr SoftRowFn kSoftRows[2][2][2][2] = {
+    {{{&SoftRowOf<uint32_t, false, false, false>, &SoftRowOf<uint32_t, false, false, true>},
+      {&SoftRowOf<uint32_t, false, false, false>, &SoftRowOf<uint32_t, false, false, true>}},
+     {{&SoftRowOf<uint32_t, true, false, false>, &SoftRowOf<uint32_t, true, false, true>},
+      {&SoftRowOf<uint32_t, true, false, false>, &SoftRowOf<uint32_t, true, false, true>}}},
+    {{{&SoftRowOf<uint16_t, false, false, false>, &SoftRowOf<uint16_t, false, false, true>},
+      {&SoftRowOf<uint16_t, false, true, false>, &SoftRowOf<uint16_t, false, true, true>}},
+     {{&SoftRowOf<uint16_t, true, false, false>, &SoftRowOf<uint16_t, true, false, true>},
+      {&SoftRowOf<uint16_t, true, true, false>, &SoftRowOf<uint16_t, true, true, true>}}},
+};
+
 // Locked copy for targets the device cannot render to, or sources in
-// system memory; every pixel is tested against both surfaces.
+// system memory. The source pixel of every column and row, and which of
+// them lie inside both surfaces, are found once per call.
 void SoftwareCopy(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, int sw, int sh, int flags) {
     SurfaceLock ld, ls;
     if (!ld.Lock(dst) || !ls.Lock(src)) return;
     PixelBuffer& D = *ld.m_lpBuffer;
     const PixelBuffer& S = *ls.m_lpBuffer;
-    if (D.BytesPerPixel() != S.BytesPerPixel()) return;
-    bool keyed = flags == 1;
-    bool convert = D.BytesPerPixel() == 2 && IsFullscreenBackBuffer(dst);
+    const int bpp = D.BytesPerPixel();
+    if (bpp != S.BytesPerPixel() || (bpp != 2 && bpp != 4) || w <= 0 || h <= 0) return;
+    const bool keyed = flags == 1;
+    const bool convert = bpp == 2 && IsFullscreenBackBuffer(dst);
     const int DW = D.Width(), DH = D.Height(), SW = S.Width(), SH = S.Height();
-    auto put = [&](int dx, int dy, int px, int py) {
-        if (dx < 0 || dy < 0 || dx >= DW || dy >= DH || px < 0 || py < 0 || px >= SW || py >= SH) return;
-        if (D.BytesPerPixel() == 4) {
-            uint32_t v = S.Row<uint32_t>(py)[px];
-            if (keyed && (v >> 24) == 0) return;
-            D.Row<uint32_t>(dy)[dx] = v;
-        } else {
-            uint16_t v = S.Row<uint16_t>(py)[px];
-            if (keyed && !(v & 0x8000)) return;
-            if (convert) v = static_cast<uint16_t>(((v & 0x7C00) << 1) | ((v & 0x03E0) << 1) | (v & 0x1F));
-            D.Row<uint16_t>(dy)[dx] = v;
-        }
-    };
-    if (w == sw && h == sh) {
-        // Columns where both pixels lie inside, found once per call.
-        int j0 = std::max({0, -x, -sx}), j1 = std::min({w, DW - x, SW - sx});
-        for (int i = 0; i < h; ++i) {
-            int dy = y + i, py = sy + i;
-            if (dy < 0 || dy >= DH || py < 0 || py >= SH) continue;
-            if (D.BytesPerPixel() == 4 && !keyed) {
-                if (j1 > j0) std::copy_n(S.Row<uint32_t>(py) + sx + j0, j1 - j0, D.Row<uint32_t>(dy) + x + j0);
-                continue;
-            }
-            for (int j = j0; j < j1; ++j) put(x + j, dy, sx + j, py);
-        }
-        return;
-    }
-    double rx = double(sw) / w, ry = double(sh) / h;
-    for (int i = 0; i < h; ++i) {
-        int py = sy + static_cast<int>(i * ry);
-        for (int j = 0; j < w; ++j) {
+    const bool unscaled = w == sw && h == sh;
+    const double rx = double(sw) / w, ry = double(sh) / h;
+    // Source column of destination column j, -1 where none is drawn.
+    thread_local std::vector<int> cols, rows;
+    cols.resize(static_cast<size_t>(w));
+    rows.resize(static_cast<size_t>(h));
+    for (int j = 0; j < w; ++j) {
+        int px = sx + j;
+        bool take = true;
+        if (!unscaled) {
             int o = static_cast<int>(j * rx);
             if (sw > 0) {
-                if (o < 0 || o > sw - 1) continue;
+                take = !(o < 0 || o > sw - 1);
             } else {
-                if (o < sw + 1 || o > 0) continue;
+                take = !(o < sw + 1 || o > 0);
                 o -= 1;
             }
-            put(x + j, y + i, sx + o, py);
+            px = sx + o;
         }
+        cols[j] = (take && px >= 0 && px < SW && x + j >= 0 && x + j < DW) ? px : -1;
+    }
+    for (int i = 0; i < h; ++i) {
+        int py = unscaled ? sy + i : sy + static_cast<int>(i * ry);
+        rows[i] = (py >= 0 && py < SH && y + i >= 0 && y + i < DH) ? py : -1;
+    }
+    // The columns drawn: one run (both mappings are monotonic).
+    int j0 = 0;
+    while (j0 < w && cols[j0] < 0) ++j0;
+    int j1 = j0;
+    while (j1 < w && cols[j1] >= 0) ++j1;
+    if (j0 >= j1) return;
+    bool contig = true;
+    for (int j = j0 + 1; j < j1 && contig; ++j) contig = cols[j] == cols[j0] + (j - j0);
+    const SoftRowFn row = kSoftRows[bpp == 4 ? 0 : 1][keyed][convert][contig];
+    const int n = j1 - j0;
+    const size_t dOff = static_cast<size_t>(x + j0) * bpp;
+    for (int i = 0; i < h; ++i) {
+        if (rows[i] < 0) continue;
+        const uint8_t* s = S.Row<uint8_t>(rows[i]);
+        row(D.Row<uint8_t>(y + i) + dOff, contig ? s + static_cast<size_t>(cols[j0]) * bpp : s, cols.data() + j0, n);
+    }
+    // Columns past a gap in the run (the mappings leave none) one by one.
+    const SoftRowFn one = kSoftRows[bpp == 4 ? 0 : 1][keyed][convert][0];
+    for (int j = j1; j < w; ++j) {
+        if (cols[j] < 0) continue;
+        for (int i = 0; i < h; ++i)
+            if (rows[i] >= 0) one(D.Row<uint8_t>(y + i) + static_cast<size_t>(x + j) * bpp, S.Row<uint8_t>(rows[i]), cols.data() + j, 1);
     }
 }
 

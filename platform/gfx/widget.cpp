@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "host/video/blit.h"
 #include "platform/gfx/gfx.h"
@@ -219,33 +218,14 @@ bool DDFade_UnPal(SD* dst, int factor, int r, int g, int b, SD* src) {
     const PixelBuffer& S = *ls.m_lpBuffer;
     if (D.BytesPerPixel() != S.BytesPerPixel()) return false;
     int W = std::min(D.Width(), S.Width()), H = std::min(D.Height(), S.Height());
-    const uint32_t inv = static_cast<uint32_t>(256 - factor), f = static_cast<uint32_t>(factor);
     if (D.BytesPerPixel() == 4) {
         for (int y = 0; y < H; ++y) BlendRowTowards(D.Row<uint32_t>(y), S.Row<uint32_t>(y), W, factor, r, g, b);
     } else if (D.BytesPerPixel() == 2) {
+        // Each field blended through 8 bits.
         const RGBFormat& fm = g_SurfaceFormat;
-        // Each field blended through 8 bits: one table per field value.
-        auto table = [&](std::vector<uint16_t>& t, int shift, int32_t max, int target) {
-            t.assign(static_cast<size_t>(max > 0 ? max : 0) + 1, 0);
-            for (int32_t raw = 0; raw <= max && max > 0; ++raw) {
-                uint32_t v = uint32_t(raw) * 255 / uint32_t(max);
-                uint32_t bl = (uint32_t(target) * inv + f * v) >> 8;
-                t[raw] = static_cast<uint16_t>((bl * uint32_t(max) / 255) << shift);
-            }
-        };
-        std::vector<uint16_t> tr, tg, tb;
-        table(tr, fm.nRShift, fm.nRMask, r);
-        table(tg, fm.nGShift, fm.nGMask, g);
-        table(tb, fm.nBShift, fm.nBMask, b);
-        const uint32_t mr = uint32_t(fm.nRMask), mg = uint32_t(fm.nGMask), mb = uint32_t(fm.nBMask);
-        for (int y = 0; y < H; ++y) {
-            const uint16_t* s = S.Row<uint16_t>(y);
-            uint16_t* d = D.Row<uint16_t>(y);
-            for (int x = 0; x < W; ++x) {
-                uint32_t p = s[x];
-                d[x] = static_cast<uint16_t>(tr[(p >> fm.nRShift) & mr] | tg[(p >> fm.nGShift) & mg] | tb[(p >> fm.nBShift) & mb]);
-            }
-        }
+        const ChannelLayout l{fm.nRShift, fm.nGShift, fm.nBShift, fm.nAShift, uint32_t(std::max(fm.nRMask, 0)),
+                              uint32_t(std::max(fm.nGMask, 0)), uint32_t(std::max(fm.nBMask, 0)), uint32_t(std::max(fm.nAMask, 0))};
+        for (int y = 0; y < H; ++y) BlendRowTowards16(D.Row<uint16_t>(y), S.Row<uint16_t>(y), W, factor, r, g, b, l);
     }
     return true;
 }

@@ -170,6 +170,9 @@ TEST(SoftwarePath, SystemMemoryTexturesDrawLikeTheQuadPath) {
             DDBltFast(&g_sdBackBuffer, -5, 10, 64, 32, &g_Surface[SURFACE_BLOCK], 0, 0, 1);
             DDBltFast(&g_sdBackBuffer, 100, 10, 32, 32, &g_Surface[SURFACE_CHARA1_REV], 0, 0, 1);
             DDBltStretch(&g_sdBackBuffer, 200, 10, 64, 64, &g_Surface[SURFACE_CHARA1], 0, 0, 32, 32, 1);
+            // Doubled, mirrored and doubled, both partly outside.
+            DDBltStretch(&g_sdBackBuffer, -7, 100, 64, 64, &g_Surface[SURFACE_CHARA1], 32, 0, 32, 32, 1);
+            DDBltStretch(&g_sdBackBuffer, 600, -9, 64, 64, &g_Surface[SURFACE_CHARA1_REV], 0, 0, 32, 32, 0);
             frames[sys] = env.Frame();
         }
         ASSERT_EQ(frames[0].size(), frames[1].size());
