@@ -320,6 +320,8 @@ template <Cols C, class S> Fetch<C, S> MakeFetch(const S* row, const Span& sp) {
 }
 
 #define GAME_INLINE inline __attribute__((always_inline))
+// Code built for AVX2, chosen at run time (the attribute form both GCC and Clang take).
+#define GAME_AVX2 __attribute__((target("avx2")))
 
 // The row loop every operation has: one pixel function, inlined.
 template <class Op, Cols C> GAME_INLINE void GenericRow(typename Op::D* d, const typename Op::S* row, int n, const RowCtx& c) {
@@ -347,13 +349,18 @@ template <class T, int W> GAME_INLINE Vec<T, W> LoadV(const T* p) {
 }
 template <class T, int W> GAME_INLINE void StoreV(T* p, const Vec<T, W>& v) { std::memcpy(p, &v, W); }
 
-template <class T, int W, size_t... I> constexpr Vec<T, W> ReverseMask(std::index_sequence<I...>) {
-    return Vec<T, W>{T(sizeof...(I) - 1 - I)...};
-}
-template <class T, int W, size_t Base, size_t... I> constexpr Vec<T, W> TwiceMask(std::index_sequence<I...>) {
-    return Vec<T, W>{T(Base + I / 2)...};
-}
 template <class T, int W> constexpr int kLanes = W / int(sizeof(T));
+// Lane shuffles with constant indices (GCC and Clang both have this form).
+template <class T, int W, size_t... I> GAME_INLINE Vec<T, W> ReverseLanes(const Vec<T, W>& v, std::index_sequence<I...>) {
+    return __builtin_shufflevector(v, v, int(sizeof...(I) - 1 - I)...);
+}
+template <size_t Base, class T, int W, size_t... I>
+GAME_INLINE Vec<T, W> TwiceLanes(const Vec<T, W>& v, std::index_sequence<I...>) {
+    return __builtin_shufflevector(v, v, int(Base + I / 2)...);
+}
+template <class T, int W, size_t... I> GAME_INLINE Vec<T, W> FirstLane(const Vec<T, W>& v, std::index_sequence<I...>) {
+    return __builtin_shufflevector(v, v, int(I * 0)...);
+}
 // The elements in reverse order (16-bit elements in 16 bytes by hand: the
 // compiler would move them one by one).
 template <class T, int W> GAME_INLINE Vec<T, W> ReverseV(const Vec<T, W>& v) {
@@ -362,22 +369,22 @@ template <class T, int W> GAME_INLINE Vec<T, W> ReverseV(const Vec<T, W>& v) {
         x = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0x1B), 0x1B), 0x4E);
         return reinterpret_cast<Vec<T, W>>(x);
     } else {
-        return __builtin_shuffle(v, ReverseMask<T, W>(std::make_index_sequence<kLanes<T, W>>()));
+        return ReverseLanes<T, W>(v, std::make_index_sequence<kLanes<T, W>>());
     }
 }
 // Every element of the low half twice; of the high half twice.
 template <class T, int W> GAME_INLINE Vec<T, W> TwiceLo(const Vec<T, W>& v) {
-    return __builtin_shuffle(v, TwiceMask<T, W, 0>(std::make_index_sequence<kLanes<T, W>>()));
+    return TwiceLanes<0, T, W>(v, std::make_index_sequence<kLanes<T, W>>());
 }
 template <class T, int W> GAME_INLINE Vec<T, W> TwiceHi(const Vec<T, W>& v) {
-    return __builtin_shuffle(v, TwiceMask<T, W, kLanes<T, W> / 2>(std::make_index_sequence<kLanes<T, W>>()));
+    return TwiceLanes<kLanes<T, W> / 2, T, W>(v, std::make_index_sequence<kLanes<T, W>>());
 }
 // One value in every element: as a broadcast of 32-bit words, the form the
 // compiler turns into a single instruction.
 template <class T, int W> GAME_INLINE Vec<T, W> Splat(T v) {
     uint32_t w = sizeof(T) == 1 ? 0x01010101u * v : sizeof(T) == 2 ? 0x00010001u * v : v;
     using U = Vec<uint32_t, W>;
-    return reinterpret_cast<Vec<T, W>>(__builtin_shuffle(U{w}, U{}));
+    return reinterpret_cast<Vec<T, W>>(FirstLane<uint32_t, W>(U{w}, std::make_index_sequence<kLanes<uint32_t, W>>()));
 }
 
 // ---- pixel operations ----------------------------------------------------------
@@ -434,7 +441,6 @@ struct Select32 {
 struct Blend32 {
     using D = uint32_t;
     using S = uint32_t;
-    static constexpr bool kSelect = false;
     static uint32_t Px(uint32_t s, uint32_t d, const RowCtx& c) {
         uint32_t a = s >> 24;
         if (a == 255) return s & c.keepMask;
@@ -747,9 +753,12 @@ void LaneRowSse2(uint8_t* d, const uint8_t* s, int n, const Lanes& c) {
     for (; i < n; ++i) d[i] = LanePx(s[i], i & 3, c);
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
-void LaneRowAvx2(uint8_t* d, const uint8_t* s, int n, const Lanes& c) {
+// Sixteen 16-bit channel values times their lane's factor plus its share, / 256.
+GAME_AVX2 inline __m256i LanesAvx2(__m256i v, __m256i vmul, __m256i vadd, __m256i round) {
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(v, vmul), vadd);
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_and_si256(_mm256_srli_epi16(t, 8), round)), 8);
+}
+GAME_AVX2 void LaneRowAvx2(uint8_t* d, const uint8_t* s, int n, const Lanes& c) {
     const __m256i vadd = _mm256_setr_epi16(short(c.add[0]), short(c.add[1]), short(c.add[2]), short(c.add[3]), short(c.add[0]),
                                            short(c.add[1]), short(c.add[2]), short(c.add[3]), short(c.add[0]), short(c.add[1]),
                                            short(c.add[2]), short(c.add[3]), short(c.add[0]), short(c.add[1]), short(c.add[2]),
@@ -759,21 +768,17 @@ void LaneRowAvx2(uint8_t* d, const uint8_t* s, int n, const Lanes& c) {
                                            short(c.mul[2]), short(c.mul[3]), short(c.mul[0]), short(c.mul[1]), short(c.mul[2]),
                                            short(c.mul[3]));
     const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi16(c.round ? -1 : 0);
-    auto lanes = [&](__m256i v) {
-        __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(v, vmul), vadd);
-        return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_and_si256(_mm256_srli_epi16(t, 8), round)), 8);
-    };
     int i = 0;
     for (; i + 32 <= n; i += 32) {
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         // Unpacking and packing both work within 16-byte halves, so the
         // bytes come back in place.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                            _mm256_packus_epi16(lanes(_mm256_unpacklo_epi8(v, zero)), lanes(_mm256_unpackhi_epi8(v, zero))));
+                            _mm256_packus_epi16(LanesAvx2(_mm256_unpacklo_epi8(v, zero), vmul, vadd, round),
+                                                LanesAvx2(_mm256_unpackhi_epi8(v, zero), vmul, vadd, round)));
     }
     if (i < n) LaneRowSse2(d + i, s + i, n - i, c);
 }
-#pragma GCC pop_options
 
 using LaneRowFn = void (*)(uint8_t* d, const uint8_t* s, int n, const Lanes& c);
 constexpr LaneRowFn kLaneRows[2] = {&LaneRowSse2, &LaneRowAvx2};
@@ -903,15 +908,13 @@ void FadeRow16(uint16_t* d, const uint16_t* s, int n, int factor, int r, int g, 
     }
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
 // The same sixteen pixels at a time.
-template <uint32_t D, uint32_t XMax> inline __m256i DivBy256(__m256i x) {
+template <uint32_t D, uint32_t XMax> GAME_AVX2 inline __m256i DivBy256(__m256i x) {
     constexpr Magic m = FindMagic(D, XMax);
     static_assert(m.shift >= 0, "no 16-bit division for this divisor");
     return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(m.mul))), m.shift);
 }
-template <int Shift, uint32_t Max> inline __m256i FadeField256(__m256i p, __m256i f, __m256i share) {
+template <int Shift, uint32_t Max> GAME_AVX2 inline __m256i FadeField256(__m256i p, __m256i f, __m256i share) {
     __m256i raw = _mm256_and_si256(_mm256_srli_epi16(p, Shift), _mm256_set1_epi16(Max));
     __m256i v = DivBy256<Max, Max * 255>(_mm256_mullo_epi16(raw, _mm256_set1_epi16(255)));
     __m256i bl = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(v, f), share), 8);
@@ -919,7 +922,7 @@ template <int Shift, uint32_t Max> inline __m256i FadeField256(__m256i p, __m256
     return _mm256_slli_epi16(out, Shift);
 }
 template <int RS, int GS, int BS, uint32_t RM, uint32_t GM, uint32_t BM>
-void FadeRow16Avx2(uint16_t* d, const uint16_t* s, int n, int factor, int r, int g, int b) {
+GAME_AVX2 void FadeRow16Avx2(uint16_t* d, const uint16_t* s, int n, int factor, int r, int g, int b) {
     const uint32_t inv = static_cast<uint32_t>(256 - factor);
     const __m256i f = _mm256_set1_epi16(static_cast<short>(factor));
     const __m256i sr = _mm256_set1_epi16(static_cast<short>(uint32_t(r) * inv));
@@ -934,7 +937,6 @@ void FadeRow16Avx2(uint16_t* d, const uint16_t* s, int n, int factor, int r, int
     }
     if (i < n) FadeRow16<RS, GS, BS, RM, GM, BM>(d + i, s + i, n - i, factor, r, g, b);
 }
-#pragma GCC pop_options
 
 template <int RS, int GS, int BS, uint32_t RM, uint32_t GM, uint32_t BM>
 void FadeRow16Of(uint16_t* d, const uint16_t* s, int n, int factor, int r, int g, int b) {
