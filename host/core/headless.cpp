@@ -202,6 +202,23 @@ void HeadlessHost::PresentFrame(const uint32_t* xrgb, int width, int height) {
         frameW_ = width;
         frameH_ = height;
     }
+    FramePresented();
+}
+
+// The rows go straight into the kept frame.
+void HeadlessHost::PresentRows(int width, int height, const FrameRows& rows) {
+    if (!started_) Start();
+    ApplyPending();
+    if (width > 0 && height > 0) {
+        lastFrame_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) rows(y, lastFrame_.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+        frameW_ = width;
+        frameH_ = height;
+    }
+    FramePresented();
+}
+
+void HeadlessHost::FramePresented() {
     ++frame_;
     if (script_.captures.count(frame_)) {
         captured_[frame_] = lastFrame_;

@@ -145,6 +145,7 @@ public:
     // The pointer is where it was put until the script or SetMouse moves it.
     void WarpMouse(int x, int y) override { SetMouse(x, y); }
     void PresentFrame(const uint32_t* xrgb, int width, int height) override;
+    void PresentRows(int width, int height, const FrameRows& rows) override;
     const std::vector<uint32_t>& LastFrame() const override { return lastFrame_; }
     void StartTextInput(int x, int y, int w, int h) override { textInput_ = true; }
     void StopTextInput() override { textInput_ = false; }
@@ -194,6 +195,8 @@ public:
 private:
     void ApplyFrame(uint64_t f);
     void ApplyPending();
+    // A frame is in lastFrame_: count it, capture it, end the script there.
+    void FramePresented();
     void PostPointer(PointerChange c);
 
     Script script_;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "host/core/dialogs.h"
 #include "host/core/session.h"
@@ -66,6 +67,14 @@ HostState& StateSlot(const void* key, std::unique_ptr<HostState> (*make)()) {
 
 using detail::CurrentSession;
 using detail::Session;
+
+void Host::PresentRows(int width, int height, const FrameRows& rows) {
+    if (width <= 0 || height <= 0) return;
+    thread_local std::vector<uint32_t> frame;
+    frame.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) rows(y, frame.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+    PresentFrame(frame.data(), width, height);
+}
 
 int Host::ShowSystemMessageBox(const std::string&, const std::string&, uint32_t type) { return FirstButton(type); }
 

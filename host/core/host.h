@@ -93,6 +93,11 @@ public:
     // Shows one finished frame: 640 x 480 pixels of 0x00RRGGBB. The host
     // keeps a copy (LastFrame), which dialogs draw over.
     virtual void PresentFrame(const uint32_t* xrgb, int width, int height) = 0;
+    // The same frame given row by row: rows(y, out) writes row y (width
+    // pixels of 0x00RRGGBB). A host converts and places the picture in one
+    // pass this way; the default gathers the rows and calls PresentFrame.
+    using FrameRows = std::function<void(int y, uint32_t* out)>;
+    virtual void PresentRows(int width, int height, const FrameRows& rows);
     virtual const std::vector<uint32_t>& LastFrame() const = 0;
     // Text input for dialogs: on/off, and where the IME candidate window goes.
     virtual void StartTextInput(int x, int y, int w, int h) = 0;

@@ -96,6 +96,8 @@ public:
             renderer_ = nullptr;
         }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        SDL_RendererInfo info;
+        softwareRenderer_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
             SDL_DestroyWindow(window_);
@@ -178,13 +180,56 @@ public:
     }
 
     void PresentFrame(const uint32_t* xrgb, int width, int height) override {
+        if (!xrgb || width <= 0 || height <= 0) {
+            ++frame_;
+            Redraw();
+            return;
+        }
+        PresentRows(width, height, [&](int y, uint32_t* out) {
+            std::memcpy(out, xrgb + static_cast<size_t>(y) * static_cast<size_t>(width), static_cast<size_t>(width) * 4);
+        });
+    }
+
+    // Each row is compared with the kept frame and, when the picture
+    // changed, placed in the texture in the same pass: scaled to the
+    // window here when the renderer draws in software, at its own size
+    // when the graphics hardware scales it. An unchanged picture on an
+    // unchanged output leaves the window as it is.
+    void PresentRows(int width, int height, const FrameRows& rows) override {
+        if (width <= 0 || height <= 0) return;
         ++frame_;
-        if (xrgb && width > 0 && height > 0) {
-            lastFrame_.assign(xrgb, xrgb + static_cast<size_t>(width) * static_cast<size_t>(height));
+        const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+        bool changed = false;
+        if (width != frameW_ || height != frameH_ || lastFrame_.size() != n) {
             frameW_ = width;
             frameH_ = height;
+            lastFrame_.assign(n, 0u);
+            changed = true;
         }
-        Redraw();
+        thread_local std::vector<uint32_t> row;
+        row.resize(static_cast<size_t>(width));
+        Placement p;
+        const bool drawing = renderer_ && Prepare(p);
+        if (drawing && (p.fresh || p.ow != shownW_ || p.oh != shownH_)) changed = true;
+        bool locked = false;
+        for (int y = 0; y < height; ++y) {
+            uint32_t* keep = lastFrame_.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+            rows(y, row.data());
+            if (std::memcmp(keep, row.data(), static_cast<size_t>(width) * 4) != 0) {
+                std::memcpy(keep, row.data(), static_cast<size_t>(width) * 4);
+                changed = true;
+            }
+            if (!drawing || !changed) continue;
+            if (!locked) {
+                // A lock starts empty: the rows above, unchanged, go in too.
+                if (SDL_LockTexture(texture_, nullptr, &p.pixels, &p.pitch) != 0) break;
+                locked = true;
+                for (int k = 0; k < y; ++k) Place(p, k, lastFrame_.data() + static_cast<size_t>(k) * static_cast<size_t>(width));
+            }
+            Place(p, y, keep);
+        }
+        if (locked) SDL_UnlockTexture(texture_);
+        if (drawing && changed) Show(p);
     }
 
     const std::vector<uint32_t>& LastFrame() const override { return lastFrame_; }
@@ -419,48 +464,103 @@ private:
     // picture to an output of the same size (the title at rest) leaves the
     // window as it is; any other call (the window made, exposed, resized,
     // switched to or from full screen) draws it again.
-    void Redraw() {
-        if (!renderer_) return;
-        int ow = 0, oh = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) SDL_GetWindowSize(window_, &ow, &oh);
-        const size_t n = static_cast<size_t>(frameW_) * static_cast<size_t>(frameH_);
-        const bool picture = lastFrame_.size() >= n;
-        const bool presented = frame_ != shownFrame_;
-        shownFrame_ = frame_;
-        if (!texture_ || texW_ != frameW_ || texH_ != frameH_) {
+    // Where the picture goes in the renderer's output, and the texture it
+    // is drawn through.
+    struct Placement {
+        int ow = 0, oh = 0;  // the output
+        SDL_Rect dst{};      // the picture in it, its aspect kept
+        bool scaled = false; // the texture is dst's size: rows are scaled here
+        bool fresh = false;  // the texture was just made
+        void* pixels = nullptr;
+        int pitch = 0;
+        const int* cols = nullptr; // scaled: the picture column of each texture column
+    };
+
+    bool Prepare(Placement& p) {
+        if (SDL_GetRendererOutputSize(renderer_, &p.ow, &p.oh) != 0) SDL_GetWindowSize(window_, &p.ow, &p.oh);
+        double s = std::min(p.ow / static_cast<double>(frameW_), p.oh / static_cast<double>(frameH_));
+        p.dst.w = std::max(1, static_cast<int>(std::lround(frameW_ * s)));
+        p.dst.h = std::max(1, static_cast<int>(std::lround(frameH_ * s)));
+        p.dst.x = (p.ow - p.dst.w) / 2;
+        p.dst.y = (p.oh - p.dst.h) / 2;
+        p.scaled = softwareRenderer_;
+        const int tw = p.scaled ? p.dst.w : frameW_, th = p.scaled ? p.dst.h : frameH_;
+        if (!texture_ || texW_ != tw || texH_ != th) {
             if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frameW_, frameH_);
-            texW_ = frameW_;
-            texH_ = frameH_;
-            shown_.clear();
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+            texW_ = tw;
+            texH_ = th;
+            p.fresh = true;
         }
-        const bool same = picture && shown_.size() == n && std::equal(shown_.begin(), shown_.end(), lastFrame_.begin());
-        if (presented && same && ow == shownW_ && oh == shownH_) return;
-        shownW_ = ow;
-        shownH_ = oh;
+        if (p.fresh || colsFor_ != frameW_ || rowsFor_ != frameH_ || cols_.size() != static_cast<size_t>(tw)) {
+            // Each texture pixel samples the picture at its centre, in
+            // 16.16 steps, as SDL's own nearest stretch does.
+            auto sample = [](int n, int from, std::vector<int>& out) {
+                out.resize(static_cast<size_t>(n));
+                const uint32_t inc = (static_cast<uint32_t>(from) << 16) / static_cast<uint32_t>(n);
+                uint32_t pos = inc / 2;
+                for (int i = 0; i < n; ++i, pos += inc) out[static_cast<size_t>(i)] = std::min(from - 1, static_cast<int>(pos >> 16));
+            };
+            sample(tw, frameW_, cols_);
+            std::vector<int> rowOf;
+            sample(th, frameH_, rowOf);
+            // The first texture row of each picture row (and one past the last).
+            firstRow_.assign(static_cast<size_t>(frameH_) + 1, th);
+            for (int ty = th - 1; ty >= 0; --ty) firstRow_[static_cast<size_t>(rowOf[static_cast<size_t>(ty)])] = ty;
+            for (int y = frameH_ - 1; y >= 0; --y)
+                firstRow_[static_cast<size_t>(y)] = std::min(firstRow_[static_cast<size_t>(y)], firstRow_[static_cast<size_t>(y) + 1]);
+            colsFor_ = frameW_;
+            rowsFor_ = frameH_;
+        }
+        p.cols = cols_.data();
+        return texture_ != nullptr;
+    }
+
+    // Picture row y into the locked texture: the texture rows that sample it.
+    void Place(const Placement& p, int y, const uint32_t* src) {
+        auto* base = static_cast<uint8_t*>(p.pixels);
+        if (!p.scaled) {
+            std::memcpy(base + static_cast<size_t>(y) * static_cast<size_t>(p.pitch), src, static_cast<size_t>(frameW_) * 4);
+            return;
+        }
+        const int from = firstRow_[static_cast<size_t>(y)], to = firstRow_[static_cast<size_t>(y) + 1];
+        for (int ty = from; ty < to && ty < texH_; ++ty) {
+            auto* d = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(ty) * static_cast<size_t>(p.pitch));
+            if (ty == from) {
+                for (int x = 0; x < texW_; ++x) d[x] = src[p.cols[x]];
+            } else {
+                std::memcpy(d, base + static_cast<size_t>(from) * static_cast<size_t>(p.pitch), static_cast<size_t>(texW_) * 4);
+            }
+        }
+    }
+
+    void Show(const Placement& p) {
+        shownW_ = p.ow;
+        shownH_ = p.oh;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        if (texture_ && picture) {
-            if (!same) {
-                SDL_UpdateTexture(texture_, nullptr, lastFrame_.data(), frameW_ * 4);
-                shown_.assign(lastFrame_.begin(), lastFrame_.begin() + static_cast<std::ptrdiff_t>(n));
-            }
-            double s = std::min(ow / static_cast<double>(frameW_), oh / static_cast<double>(frameH_));
-            SDL_Rect dst;
-            dst.w = static_cast<int>(std::lround(frameW_ * s));
-            dst.h = static_cast<int>(std::lround(frameH_ * s));
-            dst.x = (ow - dst.w) / 2;
-            dst.y = (oh - dst.h) / 2;
-            SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-        }
+        SDL_RenderCopy(renderer_, texture_, nullptr, &p.dst);
         SDL_RenderPresent(renderer_);
     }
 
-    // What Redraw last put on the screen: the picture in the texture, the
-    // output size, and the present it was drawn for.
-    std::vector<uint32_t> shown_;
+    // The kept picture drawn again (the window made, exposed, resized, or
+    // switched to or from full screen).
+    void Redraw() {
+        if (!renderer_) return;
+        Placement p;
+        if (!Prepare(p) || lastFrame_.size() < static_cast<size_t>(frameW_) * static_cast<size_t>(frameH_)) return;
+        if (SDL_LockTexture(texture_, nullptr, &p.pixels, &p.pitch) != 0) return;
+        for (int y = 0; y < frameH_; ++y) Place(p, y, lastFrame_.data() + static_cast<size_t>(y) * static_cast<size_t>(frameW_));
+        SDL_UnlockTexture(texture_);
+        Show(p);
+    }
+
+    // The output size the picture was last shown at.
     int shownW_ = 0, shownH_ = 0;
-    uint64_t shownFrame_ = 0;
+    // Scaled: the picture column of each texture column, for a picture colsFor_ wide.
+    std::vector<int> cols_, firstRow_;
+    int colsFor_ = 0, rowsFor_ = 0;
+    bool softwareRenderer_ = false;
     // The window's place and size before full screen (0: not known).
     int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
 
