@@ -134,7 +134,7 @@ fs::path MakeGameCopy(const fs::path& to, bool windowed) {
     fs::create_directories(to);
     for (const auto& e : fs::directory_iterator(GAME_DIR_PATH)) {
         const auto name = e.path().filename().string();
-        if (name == "Report.txt" || name == "game.lock" || name.rfind("frame_", 0) == 0) continue;
+        if (name == "Report.txt" || name.rfind("frame_", 0) == 0) continue;
         fs::copy(e.path(), to / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     // The drawing settings as shipped, but the window mode.

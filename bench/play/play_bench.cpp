@@ -38,7 +38,7 @@ fs::path MakeFolder(Mode mode) {
     fs::create_directories(dir);
     for (const auto& e : fs::directory_iterator(GAME_DIR_PATH)) {
         const auto name = e.path().filename().string();
-        if (name == "game" || name == "Report.txt" || name == "game.lock") continue;
+        if (name == "game" || name == "Report.txt") continue;
         fs::copy(e.path(), dir / name, fs::copy_options::recursive);
     }
     // Its own lock folder, so a game running beside the benchmark is no second instance.

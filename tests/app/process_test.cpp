@@ -18,6 +18,7 @@
 
 #include "host/core/headless.h"
 #include "host/sys/instance.h"
+#include "tests/app/temp_folder.h"
 #include "tests/app/xvfb.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +37,7 @@ public:
         dir_ = fs::temp_directory_path() / (tag + "_" + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "fb");
-        xvfb::CopyGame(APP_GAME_DIR, Game());
+        CopyGameFolder(APP_GAME_DIR, Game());
     }
     ~Work() {
         std::error_code ec;

@@ -28,13 +28,7 @@
 // A game folder with the generated assets.
 class GameFolder : public TempFolder {
 public:
-    GameFolder() : TempFolder("shell") {
-        for (const auto& e : std::filesystem::directory_iterator(APP_GAME_DIR)) {
-            const auto name = e.path().filename().string();
-            if (name == "game" || name == "Report.txt" || name == "game.lock" || name == "Debug_Game.txt") continue;
-            std::filesystem::copy(e.path(), Path() / name, std::filesystem::copy_options::recursive);
-        }
-    }
+    GameFolder() : TempFolder("shell") { CopyGameFolder(APP_GAME_DIR, Path(), false); }
     // "System.ini" with the seven values.
     void SetIni(int d3d, int window, int bpp, int vsync, int fps = 0, int first = 0) const {
         Write("System.ini", "Direct3D=" + std::to_string(d3d) + "\nWindow=" + std::to_string(window) +

@@ -54,3 +54,14 @@ private:
     bool hadRun_ = false;
     std::string oldRun_;
 };
+
+// A copy of the game folder (with the program unless left out), without the
+// logs a run there leaves behind.
+inline void CopyGameFolder(const std::filesystem::path& from, const std::filesystem::path& to, bool withProgram = true) {
+    std::filesystem::create_directories(to);
+    for (const auto& e : std::filesystem::directory_iterator(from)) {
+        const auto name = e.path().filename().string();
+        if (name == "Report.txt" || name == "Debug_Game.txt" || (name == "game" && !withProgram)) continue;
+        std::filesystem::copy(e.path(), to / name, std::filesystem::copy_options::recursive);
+    }
+}

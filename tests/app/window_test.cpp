@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/core/headless.h"
+#include "tests/app/temp_folder.h"
 #include "tests/app/xvfb.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +36,7 @@ TEST(AppWindow, OpensShowsFramesAndClosesOnRequest) {
     const fs::path work = fs::temp_directory_path() / ("app_window_" + std::to_string(getpid()));
     fs::remove_all(work);
     fs::create_directories(work / "fb");
-    xvfb::CopyGame(gameDir, work);
+    CopyGameFolder(gameDir, work);
 
     const fs::path pidFile = work / "pid";
     pid_t runner = fork();

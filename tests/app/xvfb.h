@@ -50,16 +50,4 @@ inline bool Have(const char* tool) {
     return std::system(cmd.c_str()) == 0;
 }
 
-// A copy of the game folder (with the program unless left out), so runs
-// keep the build's folder clean.
-inline void CopyGame(const std::filesystem::path& from, const std::filesystem::path& to, bool withProgram = true) {
-    std::filesystem::create_directories(to);
-    for (const auto& e : std::filesystem::directory_iterator(from)) {
-        const auto name = e.path().filename().string();
-        if (name == "Report.txt" || name == "game.lock" || name == "Debug_Game.txt") continue;
-        if (name == "game" && !withProgram) continue;
-        std::filesystem::copy(e.path(), to / name, std::filesystem::copy_options::recursive);
-    }
-}
-
 } // namespace xvfb

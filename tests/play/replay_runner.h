@@ -28,11 +28,7 @@ namespace replayrun {
 class GameCopy : public TempFolder {
 public:
     GameCopy(const std::filesystem::path& gameDir, const std::string& ini) : TempFolder("replay") {
-        for (const auto& e : std::filesystem::directory_iterator(gameDir)) {
-            const auto name = e.path().filename().string();
-            if (name == "game" || name == "Report.txt" || name == "game.lock" || name == "Debug_Game.txt") continue;
-            std::filesystem::copy(e.path(), Path() / name, std::filesystem::copy_options::recursive);
-        }
+        CopyGameFolder(gameDir, Path(), false);
         Write("System.ini", ini);
     }
 };
